@@ -5,28 +5,31 @@
 #include <cmath>
 #include <optional>
 
-#include "common/ioerror.h"
-#include "tests/exportkit.h"
-#include "tests/testutil.h"
+#include "gui/session.h"
+#include "tests/kit/files.h"
+#include "tests/kit/laps.h"
+#include "tests/kit/programs.h"
+#include "tests/kit/prompts.h"
+#include "text/error.h"
 
 namespace {
 
-TPosDtRec ExampleRecord() {
-    TPosDtRec r;
-    r.DateTime = At(2012, 5, 3, 14, 7, 9, 300);
-    r.Elapsed = 75.0 / 86400;
-    r.ElapsedSec = 75;
-    r.Lat = 35.1234567L;
-    r.Lon = 136.7654321L;
-    r.Alt = 41.2L;
-    r.Speed = 87.35L;
-    r.Heading = 91.5L;
-    r.DistKm = 1.234L;
-    r.SatCount = 9;
+Sample ExampleRecord() {
+    Sample r;
+    r.dateTime = At(2012, 5, 3, 14, 7, 9, 300);
+    r.elapsed = 75.0 / 86400;
+    r.elapsedSec = 75;
+    r.lat = 35.1234567L;
+    r.lon = 136.7654321L;
+    r.alt = 41.2L;
+    r.speed = 87.35L;
+    r.heading = 91.5L;
+    r.distKm = 1.234L;
+    r.satCount = 9;
     return r;
 }
 
-std::string Line(const TPosDtRec& r) {
+std::string Line(const Sample& r) {
     std::string line;
     AppendRawLogLine(line, r);
     return line;
@@ -43,37 +46,43 @@ TEST(RawLogLine, Fields) {
     } headings[] = {
         {180, "0.00"}, {0, "180.00"}, {359.99L, "179.99"}, {90, "270.00"}, {NAN, "NAN"}};
     for (const auto& h : headings) {
-        TPosDtRec r = ExampleRecord();
-        r.Heading = h.heading;
+        Sample r = ExampleRecord();
+        r.heading = h.heading;
         EXPECT_NE(Line(r).find(",87.35," + std::string(h.compass) + ",1.234,"), std::string::npos)
             << static_cast<double>(h.heading);
     }
 
-    TPosDtRec odd = ExampleRecord();
-    odd.DateTime = NAN;              // cannot be shown: empty field
-    odd.Elapsed = 1 + 75.0 / 86400;  // whole days are dropped
-    odd.SatCount = -3;
-    odd.Alt = HUGE_VALL;
+    Sample odd = ExampleRecord();
+    odd.dateTime = NAN;              // cannot be shown: empty field
+    odd.elapsed = 1 + 75.0 / 86400;  // whole days are dropped
+    odd.satCount = -3;
+    odd.alt = HUGE_VALL;
     EXPECT_EQ(Line(odd), ",00:01:15.000,75.000,35.1234567,136.7654321,INF,87.35,271.50,1.234,-3");
 }
 
+// The hidden raw log command, run as a click runs it.
 class RawLogTest : public ::testing::Test {
   protected:
+    void Click() {
+        session.dataFolder = dir.Path();
+        ExportRawLogCommand(session, prompts);
+    }
     ScratchDir dir, out;
     ScriptedPrompts prompts;
-    std::vector<TPosDtRec> PosBuf;
+    Session session;
+    std::vector<Sample>& buffer = session.rawLog;
 };
 
 TEST_F(RawLogTest, ThreeRecordsGiveFourLines) {
     WriteBytes(dir / "Temp0003.dtb", LapBytes({ExampleRecord(), ExampleRecord(), ExampleRecord()}));
-    prompts.OpenPaths = {dir / "Temp0003.dtb"};
-    prompts.SavePath = out / "out.txt";
-    ButtonGoClick(dir.Path(), prompts, PosBuf);
-    EXPECT_EQ(prompts.OpenFolders, std::vector<std::string>{dir.Path()});
-    EXPECT_EQ(prompts.SavePresets, std::vector<std::string>{"Temp0003.csv"});
-    EXPECT_TRUE(prompts.Warnings.empty());
-    EXPECT_TRUE(prompts.Informations.empty());
-    EXPECT_EQ(PosBuf.size(), 3u);
+    prompts.openPaths = {dir / "Temp0003.dtb"};
+    prompts.savePath = out / "out.txt";
+    Click();
+    EXPECT_EQ(prompts.openFolders, std::vector<std::string>{dir.Path()});
+    EXPECT_EQ(prompts.savePresets, std::vector<std::string>{"Temp0003.csv"});
+    EXPECT_TRUE(prompts.warnings.empty());
+    EXPECT_TRUE(prompts.informations.empty());
+    EXPECT_EQ(buffer.size(), 3u);
 
     const std::string header =
         "\x93\xfa\x8e\x9e,\x8e\x9e\x8a\xd4,\x95\x62,\x88\xdc\x93\x78,\x8c\x6f\x93\x78,"
@@ -85,34 +94,34 @@ TEST_F(RawLogTest, ThreeRecordsGiveFourLines) {
 
 TEST_F(RawLogTest, EmptyAndBrokenFiles) {
     WriteBytes(dir / "Temp0000.dtb", "");
-    prompts.OpenPaths = {dir / "Temp0000.dtb"};
-    prompts.SavePath = out / "out";
-    ButtonGoClick(dir.Path(), prompts, PosBuf);
+    prompts.openPaths = {dir / "Temp0000.dtb"};
+    prompts.savePath = out / "out";
+    Click();
     EXPECT_EQ(CsvRows(ReadBytes(out / "out.csv")).size(), 1u);
 
     // Not a lap file: no save dialog, the buffer keeps what it had.
-    PosBuf = {ExampleRecord()};
+    buffer = {ExampleRecord()};
     WriteBytes(dir / "Temp0001.dtb", std::string(129, '\0'));
     for (const char* name : {"Temp0001.dtb", "missing.dtb"}) {
         prompts = ScriptedPrompts();
-        prompts.OpenPaths = {dir / name};
-        prompts.SavePath = out / "other";
-        ButtonGoClick(dir.Path(), prompts, PosBuf);
-        EXPECT_TRUE(prompts.SavePresets.empty()) << name;
-        EXPECT_EQ(PosBuf.size(), 1u);
+        prompts.openPaths = {dir / name};
+        prompts.savePath = out / "other";
+        Click();
+        EXPECT_TRUE(prompts.savePresets.empty()) << name;
+        EXPECT_EQ(buffer.size(), 1u);
     }
     EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out.csv"});
 }
 
 TEST_F(RawLogTest, CancelEmptiesTheBuffer) {
     WriteBytes(dir / "Temp0001.dtb", LapBytes({ExampleRecord()}));
-    ButtonGoClick(dir.Path(), prompts, PosBuf);  // open dialog cancelled
-    EXPECT_TRUE(prompts.SavePresets.empty());
-    prompts.OpenPaths = {dir / "Temp0001.dtb"};
-    prompts.OpenDialogs = 0;
-    ButtonGoClick(dir.Path(), prompts, PosBuf);  // save dialog cancelled
-    EXPECT_EQ(prompts.SavePresets.size(), 1u);
-    EXPECT_TRUE(PosBuf.empty());
+    Click();  // open dialog cancelled
+    EXPECT_TRUE(prompts.savePresets.empty());
+    prompts.openPaths = {dir / "Temp0001.dtb"};
+    prompts.openDialogs = 0;
+    Click();  // save dialog cancelled
+    EXPECT_EQ(prompts.savePresets.size(), 1u);
+    EXPECT_TRUE(buffer.empty());
     EXPECT_TRUE(FolderEntries(out.Path()).empty());
 }
 
@@ -120,7 +129,7 @@ TEST_F(RawLogTest, ReadErrorComesBeforeTheSaveDialog) {
     const struct {
         bool noDescriptors;
         int code;
-    } ways[] = {{false, 5}, {true, 4}};
+    } ways[] = {{false, kIoAccessDenied}, {true, kIoTooManyOpenFiles}};
     int tried = 0;
     for (const auto& way : ways) {
         const std::string path = dir / (way.noDescriptors ? "Temp0001.dtb" : "Temp0002.dtb");
@@ -132,17 +141,18 @@ TEST_F(RawLogTest, ReadErrorComesBeforeTheSaveDialog) {
         }
         ++tried;
         prompts = ScriptedPrompts();
-        prompts.OpenPaths = {path};
-        prompts.SavePath = out / "out.csv";
+        prompts.openPaths = {path};
+        prompts.savePath = out / "out.csv";
         try {
             std::optional<NoMoreFiles> limit;
             if (way.noDescriptors) limit.emplace();
-            ButtonGoClick(dir.Path(), prompts, PosBuf);
+            Click();
             ADD_FAILURE() << "no error";
-        } catch (const InOutError& e) {
-            EXPECT_EQ(e.Code(), way.code);
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), IoMessage(way.code));
+            EXPECT_EQ(e.Path(), path);
         }
-        EXPECT_TRUE(prompts.SavePresets.empty());
+        EXPECT_TRUE(prompts.savePresets.empty());
         EXPECT_TRUE(FolderEntries(out.Path()).empty());
     }
     if (tried == 0) GTEST_SKIP() << "no way to make a lap unreadable here";
