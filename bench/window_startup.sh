@@ -19,14 +19,9 @@ fi
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=:$(tr -d '\n' <"$work/display") WINEPREFIX=$prefix HOME=$work/home \
+source tests/xsession.sh
+x_start_server "$work"
+export WINEPREFIX=$prefix HOME=$work/home \
   XDG_RUNTIME_DIR=$work/runtime
 
 : >"$work/runs"

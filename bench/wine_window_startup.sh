@@ -11,18 +11,10 @@ exe=$(realpath "$1") caption=$2 runs=${3:-5}
 cd "$(dirname "$0")/.."
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-windows/wineprefix} WINEDEBUG=-all
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-wm=
-trap 'wineserver -k 2>/dev/null || true; [ -n "$wm" ] && kill $wm; kill $xvfb; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-HOME=$work openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-sleep 1
+source tests/xsession.sh
+x_on_exit 'rm -rf "$work"'
+x_on_exit 'wineserver -k'
+x_start "$work"
 
 # Milliseconds from the start until the window is visible; then closed.
 start_once() {

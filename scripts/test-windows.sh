@@ -15,15 +15,9 @@ export WINEPREFIX=$win/wineprefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 
 # The unit tests make windows too, which Wine draws only on a display.
-mkdir -p "$win/xvfb"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$win/xvfb/display" 2>"$win/xvfb/log" &
-xvfb=$!
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$win/xvfb/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=:$(tr -d '\n' <"$win/xvfb/display")
+source tests/xsession.sh
+x_on_exit 'wineserver -k'
+x_start_server "$win/xvfb"
 # One Wine server for the whole run: without it each test waits for the
 # server of the one before to go, and CTest's pipe stays held. A server a
 # run before left behind goes first.
