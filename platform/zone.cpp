@@ -1,16 +1,9 @@
 // Local wall-clock time to UTC by the time-zone rules of the machine.
 #include "platform/entries.h"
 #include "platform/system.h"
+#include "text/datetime.h"
 
 namespace platform {
-
-namespace {
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-
-}  // namespace
 
 std::function<std::optional<std::int64_t>(std::int64_t)> MachineLocalToUtc() {
     auto offsetAt = detail::MachineZoneOffsets();

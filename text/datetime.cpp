@@ -9,9 +9,6 @@ namespace {
 // Day numbers of 0001-01-01 and 9999-12-31.
 constexpr std::int64_t kFirstDay = -693'593;
 constexpr std::int64_t kLastDay = 2'958'465;
-// Day number of 1970-01-01, the epoch of the civil-date algorithm below.
-constexpr std::int64_t kUnixEpochDay = 25'569;
-
 // Proleptic Gregorian date of a count of days since 1970-01-01.
 void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
     z += 719'468;
@@ -47,6 +44,15 @@ bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_v
 }
 
 }  // namespace
+
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yoe = year - era * 400;
+    const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146'097 + doe - 719'468;
+}
 
 bool RoundToMilliseconds(DateTime value, std::int64_t& msecs) {
     if (!std::isfinite(value)) return false;

@@ -11,6 +11,16 @@
 using DateTime = double;
 
 constexpr std::int64_t kMSecsPerDay = 86'400'000;
+// Day number of 1970-01-01, the Unix epoch.
+constexpr std::int64_t kUnixEpochDay = 25'569;
+
+// a / b rounded towards minus infinity (b != 0).
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
 
 struct DateTimeFields {
     int year = 0, month = 0, day = 0;

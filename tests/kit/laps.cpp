@@ -1,22 +1,8 @@
 #include "tests/kit/laps.h"
 
-namespace {
-
-// Days from 1970-01-01 of a proleptic Gregorian date.
-long DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-}  // namespace
-
 DateTime At(int year, int month, int day, int hour, int minute, int second, int msec) {
-    const long days = DaysFromCivil(year, month, day) + 25569;
-    const long msOfDay = ((hour * 60L + minute) * 60 + second) * 1000 + msec;
+    const std::int64_t days = DaysFromCivil(year, month, day) + kUnixEpochDay;
+    const std::int64_t msOfDay = ((hour * 60L + minute) * 60 + second) * 1000 + msec;
     return static_cast<double>(days) + static_cast<double>(msOfDay) / 86'400'000.0;
 }
 
