@@ -89,6 +89,13 @@ TEST(CsvWriter, CodePage932AsWindowsHasIt) {
         {"−", nullptr},
         {"〜", nullptr},
         {"😀", nullptr},
+        // Malformed UTF-8 is refused alike on both systems.
+        {"\xC0\x80", nullptr},          // overlong
+        {"\xED\xA0\x80", nullptr},      // a surrogate
+        {"\xF4\x90\x80\x80", nullptr},  // past U+10FFFF
+        {"\xE3\x81", nullptr},          // cut short
+        {"\x80", nullptr},              // a stray continuation byte
+        {"\xF8\x88\x80\x80\x80", nullptr},
     };
     for (const auto& c : cases) {
         if (c.cp932 != nullptr)
@@ -97,6 +104,13 @@ TEST(CsvWriter, CodePage932AsWindowsHasIt) {
                 << c.utf8;
         else
             EXPECT_THROW(platform::Cp932FromUtf8(std::string("a") + c.utf8), Error) << c.utf8;
+    }
+    // The error names the byte that starts no character.
+    try {
+        platform::Cp932FromUtf8("a\xC0\x80");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), "Shift-JIS に変換できない文字があります: \xC0");
     }
 }
 

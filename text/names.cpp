@@ -1,5 +1,7 @@
 #include "text/names.h"
 
+#include <algorithm>
+
 std::size_t Utf8Length(std::string_view text) {
     std::size_t n = 0;
     for (char c : text)
@@ -69,20 +71,38 @@ std::string JoinWithCommas(const std::vector<std::string>& texts) {
     return joined;
 }
 
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const bool folded =
+        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(LowerAscii(x)) <
+                   static_cast<unsigned char>(LowerAscii(y));
+        });
+    if (folded) return true;
+    return EqualIgnoringAsciiCase(a, b) && a < b;
+}
+
 char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b = byte(at);
-    length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    bool broken = at + length > text.size() || (b >= 0x80 && b < 0xC0);
-    for (std::size_t i = 1; !broken && i < length; ++i)
-        broken = !IsUtf8ContinuationByte(text[at + i]);
-    if (broken) {
-        length = 1;
-        return 0xFFFD;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char b0 = byte(0);
+    length = 1;
+    if (b0 < 0x80) return b0;
+    std::size_t len = 0;
+    char32_t c = 0, min = 0;
+    if ((b0 & 0xE0) == 0xC0)
+        len = 2, c = b0 & 0x1F, min = 0x80;
+    else if ((b0 & 0xF0) == 0xE0)
+        len = 3, c = b0 & 0x0F, min = 0x800;
+    else if ((b0 & 0xF8) == 0xF0)
+        len = 4, c = b0 & 0x07, min = 0x10000;
+    else
+        return 0xFFFD;  // a continuation byte, or a byte no UTF-8 has
+    if (text.size() - at < len) return 0xFFFD;
+    for (std::size_t k = 1; k < len; ++k) {
+        if (!IsUtf8ContinuationByte(text[at + k])) return 0xFFFD;
+        c = (c << 6) | (byte(k) & 0x3F);
     }
-    if (length == 1) return b;
-    char32_t c = b & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        c = (c << 6) | (byte(at + i) & 0x3F);
+    // Overlong forms, surrogates and values past Unicode are no characters.
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+    length = len;
     return c;
 }

@@ -26,9 +26,16 @@ inline bool IsPathDelimiter(char c) {
 #endif
 }
 
-// The code point starting at byte `at` and its length in bytes. A broken
-// sequence is its first byte alone, read as U+FFFD.
+// The code point starting at byte `at` and its length in bytes, by the
+// strict rules of UTF-8: a byte that starts no well-formed character (a
+// stray continuation byte, a cut or overlong sequence, a surrogate, a value
+// past U+10FFFF) is read alone, as U+FFFD of length 1.
 char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length);
+// Whether what DecodeUtf8 read is such a broken byte (a real U+FFFD has
+// three bytes).
+inline bool IsBrokenUtf8(char32_t c, std::size_t length) {
+    return c == 0xFFFD && length == 1;
+}
 
 // Count of UTF-8 characters (code points) in a text.
 std::size_t Utf8Length(std::string_view text);
@@ -37,6 +44,9 @@ std::string Utf8Substr(std::string_view text, std::size_t first, std::size_t cou
 
 // Equality ignoring ASCII letter case only.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The order of names ignoring ASCII letter case, then by their bytes, so
+// that names differing only in case still come in a fixed order.
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The file name of a path without its folder.
 std::string FileNameOf(const std::string& path);

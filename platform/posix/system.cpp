@@ -165,6 +165,7 @@ std::string Cp932FromUtf8(std::string_view utf8) {
         }
         std::size_t length = 0;
         const char32_t c = DecodeUtf8(utf8, at, length);
+        if (IsBrokenUtf8(c, length)) ThrowUnencodable(utf8.substr(at, length));
         const auto special = WindowsOnlyByte(c);
         if (!special && !WindowsRefuses(c)) {
             at += length;

@@ -56,7 +56,7 @@ bool EncodeCp932(std::wstring_view wide, std::string& out) {
 [[noreturn]] void ThrowFirstUnencodable(std::string_view utf8) {
     std::string ignored;
     for (std::size_t at = 0, length = 0; at < utf8.size(); at += length) {
-        const bool broken = DecodeUtf8(utf8, at, length) == 0xFFFD && length == 1;
+        const bool broken = IsBrokenUtf8(DecodeUtf8(utf8, at, length), length);
         const std::string_view character = utf8.substr(at, length);
         if (broken || !EncodeCp932(Wide(character), ignored)) ThrowUnencodable(character);
     }
