@@ -14,7 +14,3 @@ bool IsLapFileName(std::string_view name);
 // match Temp????.dtb, sorted ascending ignoring letter case. A folder that
 // does not exist or cannot be read gives no names.
 std::vector<std::string> FindLapFileNames(const std::string& folder);
-
-// The order of the sort: ASCII letter case ignored, then byte order so that
-// names differing only in case still come in a fixed order.
-bool LapFileNameLess(std::string_view a, std::string_view b);

@@ -9,22 +9,6 @@ namespace platform {
 
 using detail::EntryExists;
 
-namespace {
-
-// Orders names by their lower-cased form, then by their bytes, so that the
-// first of several names equal ignoring case is the first in byte order.
-bool FoldedLess(const std::string& a, const std::string& b) {
-    const bool less =
-        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return static_cast<unsigned char>(LowerAscii(x)) <
-                   static_cast<unsigned char>(LowerAscii(y));
-        });
-    if (less) return true;
-    return EqualIgnoringAsciiCase(a, b) && a < b;
-}
-
-}  // namespace
-
 std::vector<std::string> FolderEntryNames(const std::string& folder) {
     return detail::ListFolder(folder, false);
 }
@@ -44,7 +28,7 @@ std::string FindPathIgnoringCase(const std::string& path) {
 
 FolderIndex::FolderIndex(std::string folder)
     : folder_(std::move(folder)), names_(detail::ListFolder(folder_, true)) {
-    std::sort(names_.begin(), names_.end(), FoldedLess);
+    std::sort(names_.begin(), names_.end(), LessIgnoringAsciiCase);
 }
 
 std::string FolderIndex::Find(const std::string& name) const {
@@ -52,7 +36,7 @@ std::string FolderIndex::Find(const std::string& name) const {
     if (EntryExists(exact)) return exact;
     const auto at = std::lower_bound(names_.begin(), names_.end(), name,
                                      [](const std::string& entry, const std::string& wanted) {
-                                         return FoldedLess(entry, wanted) &&
+                                         return LessIgnoringAsciiCase(entry, wanted) &&
                                                 !EqualIgnoringAsciiCase(entry, wanted);
                                      });
     if (at != names_.end() && EqualIgnoringAsciiCase(*at, name)) return folder_ + *at;

@@ -1,4 +1,5 @@
 #include "laplist/lapfiles.h"
+#include "text/names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,11 +37,11 @@ TEST(LapFileNames, EveryKindOfEntrySortedIgnoringCase) {
 }
 
 TEST(LapFileNames, SortIsTotalOnNamesDifferingOnlyInCase) {
-    EXPECT_TRUE(LapFileNameLess("temp0001.dtb", "TEMP0002.DTB"));
-    EXPECT_FALSE(LapFileNameLess("TEMP0002.DTB", "temp0001.dtb"));
-    EXPECT_NE(LapFileNameLess("Temp0001.dtb", "temp0001.dtb"),
-              LapFileNameLess("temp0001.dtb", "Temp0001.dtb"));
-    EXPECT_FALSE(LapFileNameLess("Temp0001.dtb", "Temp0001.dtb"));
+    EXPECT_TRUE(LessIgnoringAsciiCase("temp0001.dtb", "TEMP0002.DTB"));
+    EXPECT_FALSE(LessIgnoringAsciiCase("TEMP0002.DTB", "temp0001.dtb"));
+    EXPECT_NE(LessIgnoringAsciiCase("Temp0001.dtb", "temp0001.dtb"),
+              LessIgnoringAsciiCase("temp0001.dtb", "Temp0001.dtb"));
+    EXPECT_FALSE(LessIgnoringAsciiCase("Temp0001.dtb", "Temp0001.dtb"));
 }
 
 TEST(LapFileNames, MissingFolderAndCurrentFolder) {
