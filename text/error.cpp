@@ -3,6 +3,10 @@
 #include <new>
 #include <stdexcept>
 
+std::string NumberedIoMessage(long long code) {
+    return "I/O エラー (" + std::to_string(code) + ")";
+}
+
 std::string IoMessage(int ioCode) {
     switch (ioCode) {
         case kIoFileNotFound:
@@ -18,7 +22,7 @@ std::string IoMessage(int ioCode) {
         case kIoDiskFull:
             return "ディスクがいっぱいです";
         default:
-            return "I/O エラー (" + std::to_string(ioCode) + ")";
+            return NumberedIoMessage(ioCode);
     }
 }
 

@@ -35,6 +35,9 @@ enum IoCode : int {
     kIoDiskFull = 101,
 };
 std::string IoMessage(int ioCode);
+// "I/O エラー (<code>)": the message of a code without a text of its own,
+// also of a system's code that none of those above stands for.
+std::string NumberedIoMessage(long long code);
 
 inline constexpr const char* kOutOfMemoryMessage = "メモリが不足しています";
 

@@ -37,7 +37,7 @@ int IoCodeOfErrno(int err) {
 
 std::string IoMessageOfErrno(int err) {
     const int code = IoCodeOfErrno(err);
-    if (code < 0) return "I/O エラー (" + std::to_string(err) + ")";
+    if (code < 0) return NumberedIoMessage(err);
     return IoMessage(code);
 }
 

@@ -35,7 +35,7 @@ int IoCodeOfSystemError(unsigned long code) {
 
 std::string IoMessageOfSystemError(unsigned long code) {
     const int ioCode = IoCodeOfSystemError(code);
-    if (ioCode < 0) return "I/O エラー (" + std::to_string(code) + ")";
+    if (ioCode < 0) return NumberedIoMessage(static_cast<long long>(code));
     return IoMessage(ioCode);
 }
 
