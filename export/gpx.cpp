@@ -44,10 +44,28 @@ Extended NormalCourse(Extended c) {
     return c >= 359.995L ? Extended(0) : c;
 }
 
+// The longitude as written: GPX allows -180 <= lon < 180, so a value that
+// prints as 180 is written as the same meridian at -180. Nothing for a value
+// beyond +-180 or not finite.
+std::optional<std::string> LongitudeText(Extended lon) {
+    if (!std::isfinite(lon)) return std::nullopt;
+    std::string text;
+    AppendFixed(text, lon, 9);
+    if (text == "180.000000000") return "-180.000000000";
+    if (std::fabs(lon) > 180) return std::nullopt;
+    return text;
+}
+
+// An elevation a reader can use: readers refuse decimals of more than 24
+// digits, and 100 km and more above or below the sea is a damaged record.
+bool UsableElevation(Extended alt) {
+    return std::isfinite(alt) && std::fabs(alt) < 100'000;
+}
+
 bool AppendPoint(std::string& out, const GpxSample& s, const LocalToUtc& toUtc) {
-    if (!std::isfinite(s.lat) || !std::isfinite(s.lon) || std::fabs(s.lat) > 90 ||
-        std::fabs(s.lon) > 180)
-        return false;
+    if (!std::isfinite(s.lat) || std::fabs(s.lat) > 90) return false;
+    const auto lon = LongitudeText(s.lon);
+    if (!lon) return false;
     const auto localMs = MillisecondsOf(s.dateTime);
     if (!localMs) return false;
     const auto utcMs = toUtc(*localMs);
@@ -58,9 +76,9 @@ bool AppendPoint(std::string& out, const GpxSample& s, const LocalToUtc& toUtc) 
     out += "<trkpt lat=\"";
     AppendFixed(out, s.lat, 9);
     out += "\" lon=\"";
-    AppendFixed(out, s.lon, 9);
+    out += *lon;
     out += "\">";
-    if (std::isfinite(s.alt)) {
+    if (UsableElevation(s.alt)) {
         out += "<ele>";
         AppendFixed(out, s.alt, 2);
         out += "</ele>";

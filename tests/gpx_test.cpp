@@ -185,6 +185,51 @@ TEST_F(GpxTest, FieldsOfOnePoint) {
     }
 }
 
+// Values that strict readers refuse: GPX allows -180 <= lon < 180, and no
+// reader takes an elevation of more than 24 digits. The point stays, in
+// range, or without its elevation.
+TEST_F(GpxTest, EdgeValuesStrictReadersAccept) {
+    const GpxSample plain{41032.5, 35, 139.5L, 12.5L, 36, 90};
+    const struct {
+        const char* what;
+        Extended lon, alt;
+        const char *writtenLon, *ele;  // no longitude: no point
+    } cases[] = {
+        {"180", 180, 12.5L, "-180.000000000", "12.50"},
+        {"rounds to 180", 179.9999999996L, 12.5L, "-180.000000000", "12.50"},
+        {"just below the rounding", 179.9999999994L, 12.5L, "179.999999999", "12.50"},
+        {"beyond 180, printed as 180", 180.0000000004L, 12.5L, "-180.000000000", "12.50"},
+        {"-180", -180, 12.5L, "-180.000000000", "12.50"},
+        {"beyond -180", -180.0000000004L, 12.5L, nullptr, nullptr},
+        {"beyond 180", 180.5L, 12.5L, nullptr, nullptr},
+        {"elevation 1e22", 139.5L, 1e22L, "139.500000000", ""},
+        {"elevation -1e30", 139.5L, -1e30L, "139.500000000", ""},
+        {"elevation not a number", 139.5L, NAN, "139.500000000", ""},
+        {"elevation 100 km", 139.5L, 100'000, "139.500000000", ""},
+        {"elevation just below 100 km", 139.5L, 99'999.99L, "139.500000000", "99999.99"},
+        {"elevation below the sea", 139.5L, -99'999.99L, "139.500000000", "-99999.99"},
+    };
+    for (const auto& c : cases) {
+        GpxSample sample = plain;
+        sample.lon = c.lon;
+        sample.alt = c.alt;
+        Write(GpxText({{"1", "d", {sample}}}, FixedUtcOffset(0)), c.what);
+        const auto rows = Babel(c.what);
+        if (!c.writtenLon) {
+            EXPECT_EQ(XPath("count(//*[local-name()='trkpt'])"), "0") << c.what;
+            EXPECT_TRUE(rows.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(XPath("string(//*[local-name()='trkpt']/@lon)"), c.writtenLon) << c.what;
+        EXPECT_EQ(XPath("count(//*[local-name()='ele'])"), *c.ele ? "1" : "0") << c.what;
+        EXPECT_EQ(XPath("string(//*[local-name()='ele'])"), c.ele) << c.what;
+        // The rest of the point stays.
+        EXPECT_EQ(XPath("string(//*[local-name()='time'])"), "2012-05-03T12:00:00.000Z") << c.what;
+        EXPECT_EQ(XPath("string(//*[local-name()='speed'])"), "10.000") << c.what;
+    }
+}
+
 TEST_F(GpxTest, NamesAndEmptyTracks) {
     const struct {
         const char* what;
