@@ -1,6 +1,6 @@
 // lapcsv on small committed lap files against committed expected outputs:
-// the list, the overlay of all laps, picked files and a raw log, byte for
-// byte. The expected files were checked line by line when they were made;
+// the list, the overlay of all laps, picked files, a raw log, the racing
+// line and GPX, byte for byte. The expected files were checked line by line when they were made;
 // a fault shared by every command still shows here.
 #include <gtest/gtest.h>
 
@@ -56,6 +56,18 @@ TEST_F(ExpectedFiles, PickedFilesInTheirOrder) {
 TEST_F(ExpectedFiles, RawLog) {
     Run({"raw", "-o", dir / "raw.csv", kData + "/picked/Temp0007.dtb"});
     EXPECT_EQ(ReadBytes(dir / "raw.csv"), ReadBytes(kData + "/expected-raw.csv"));
+}
+
+// The picture and the track points were read by xmllint, rsvg-convert and
+// gpsbabel when they were made.
+TEST_F(ExpectedFiles, RacingLineOfAllLaps) {
+    Run({"map", "--dir", session(), "-o", dir / "map.svg"});
+    EXPECT_EQ(ReadBytes(dir / "map.svg"), ReadBytes(kData + "/expected-map.svg"));
+}
+
+TEST_F(ExpectedFiles, GpxOfAllLaps) {
+    Run({"gpx", "--dir", session(), "--utc-offset", "+09:00", "-o", dir / "laps.gpx"});
+    EXPECT_EQ(ReadBytes(dir / "laps.gpx"), ReadBytes(kData + "/expected-gpx.gpx"));
 }
 
 }  // namespace
