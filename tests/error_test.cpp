@@ -51,6 +51,7 @@ TEST(Error, EachFailureIsShownInJapanese) {
 
 // A raw log too large for the memory the process may have: the message is
 // the Japanese one, not "std::bad_alloc", and nothing is written.
+#ifndef _WIN32  // needs the shell's memory limit
 TEST(Error, RawLogBeyondTheMemoryLimitSaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more than the limit allows";
@@ -66,5 +67,6 @@ TEST(Error, RawLogBeyondTheMemoryLimitSaysSo) {
     EXPECT_EQ(run.err, "lapcsv: メモリが不足しています\n");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"Temp0001.dtb"});
 }
+#endif
 
 }  // namespace

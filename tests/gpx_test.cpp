@@ -187,8 +187,9 @@ TEST_F(GpxTest, FieldsOfOnePoint) {
 
 // Values that strict readers refuse: GPX allows -180 <= lon < 180, and no
 // reader takes an elevation of more than 24 digits. The point stays, in
-// range, or without its elevation.
-TEST_F(GpxTest, EdgeValuesStrictReadersAccept) {
+// range, or without its elevation. Checked on the text itself (on both
+// builds), and read back by xmllint and gpsbabel where they are installed.
+TEST(GpxEdgeValues, WrittenSoThatStrictReadersAccept) {
     const GpxSample plain{41032.5, 35, 139.5L, 12.5L, 36, 90};
     const struct {
         const char* what;
@@ -209,24 +210,35 @@ TEST_F(GpxTest, EdgeValuesStrictReadersAccept) {
         {"elevation just below 100 km", 139.5L, 99'999.99L, "139.500000000", "99999.99"},
         {"elevation below the sea", 139.5L, -99'999.99L, "139.500000000", "-99999.99"},
     };
+    const bool readers = !MissingProgram({"xmllint", "gpsbabel"});
+    ScratchDir dir;
     for (const auto& c : cases) {
         GpxSample sample = plain;
         sample.lon = c.lon;
         sample.alt = c.alt;
-        Write(GpxText({{"1", "d", {sample}}}, FixedUtcOffset(0)), c.what);
-        const auto rows = Babel(c.what);
+        const std::string gpx = GpxText({{"1", "d", {sample}}}, FixedUtcOffset(0));
+        const std::size_t at = gpx.find("<trkpt");
         if (!c.writtenLon) {
-            EXPECT_EQ(XPath("count(//*[local-name()='trkpt'])"), "0") << c.what;
-            EXPECT_TRUE(rows.empty()) << c.what;
-            continue;
+            EXPECT_EQ(at, std::string::npos) << c.what;
+        } else {
+            const std::string ele = *c.ele ? std::string("<ele>") + c.ele + "</ele>" : "";
+            EXPECT_EQ(gpx.substr(at, gpx.find('\n', at) - at),
+                      std::string("<trkpt lat=\"35.000000000\" lon=\"") + c.writtenLon + "\">" +
+                          ele +
+                          "<time>2012-05-03T12:00:00.000Z</time><extensions>"
+                          "<gpxtpx:TrackPointExtension><gpxtpx:speed>10.000</gpxtpx:speed>"
+                          "<gpxtpx:course>90.00</gpxtpx:course></gpxtpx:TrackPointExtension>"
+                          "</extensions></trkpt>")
+                << c.what;
         }
-        ASSERT_EQ(rows.size(), 1u) << c.what;
-        EXPECT_EQ(XPath("string(//*[local-name()='trkpt']/@lon)"), c.writtenLon) << c.what;
-        EXPECT_EQ(XPath("count(//*[local-name()='ele'])"), *c.ele ? "1" : "0") << c.what;
-        EXPECT_EQ(XPath("string(//*[local-name()='ele'])"), c.ele) << c.what;
-        // The rest of the point stays.
-        EXPECT_EQ(XPath("string(//*[local-name()='time'])"), "2012-05-03T12:00:00.000Z") << c.what;
-        EXPECT_EQ(XPath("string(//*[local-name()='speed'])"), "10.000") << c.what;
+        if (!readers) continue;
+        WriteBytes(dir / "edge.gpx", gpx);
+        const ProgramRun lint = RunTool("xmllint", {"--noout", dir / "edge.gpx"});
+        EXPECT_EQ(lint.status, 0) << c.what << ": " << lint.err;
+        const ProgramRun babel = RunTool("gpsbabel", {"-t", "-i", "gpx", "-f", dir / "edge.gpx",
+                                                      "-o", "unicsv,utc=0", "-F", "-"});
+        EXPECT_EQ(babel.status, 0) << c.what << ": " << babel.err;
+        EXPECT_EQ(CsvRows(babel.out).size(), c.writtenLon ? 2u : 1u) << c.what << babel.out;
     }
 }
 
@@ -275,6 +287,7 @@ TEST(UtcOffsetTest, Parse) {
         EXPECT_EQ(ParseUtcOffset(c.text), c.minutes) << c.text;
 }
 
+#ifndef _WIN32  // Windows takes its zone from its own settings, not from TZ
 // Sets TZ for the process while it lives.
 class ZoneScope {
   public:
@@ -325,5 +338,6 @@ TEST_F(GpxTest, MachineZoneRules) {
         EXPECT_EQ(XPath("string(//*[local-name()='time'])"), c.utc) << c.zone << " " << c.utc;
     }
 }
+#endif
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "laplist/lapfiles.h"
-#include "text/names.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "tests/kit/files.h"
 #include "tests/kit/laps.h"
+#include "text/names.h"
 
 namespace {
 
@@ -29,10 +27,10 @@ TEST(LapFileNames, EveryKindOfEntrySortedIgnoringCase) {
     for (const char* name :
          {"Temp0003.dtb", "temp0001.dtb", "TEMP0002.DTB", "Temp001.dtb", "notes.txt"})
         WriteBytes(dir / name, "");
-    ASSERT_EQ(::mkdir((dir / "Temp0004.dtb").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink("nowhere", (dir / "Temp0000.dtb").c_str()), 0);
-    const std::vector<std::string> expected = {"Temp0000.dtb", "temp0001.dtb", "TEMP0002.DTB",
-                                               "Temp0003.dtb", "Temp0004.dtb"};
+    MakeFolder(dir / "Temp0004.dtb");
+    std::vector<std::string> expected = {"temp0001.dtb", "TEMP0002.DTB", "Temp0003.dtb",
+                                         "Temp0004.dtb"};
+    if (MakeLinkToNowhere(dir / "Temp0000.dtb")) expected.insert(expected.begin(), "Temp0000.dtb");
     EXPECT_EQ(FindLapFileNames(dir.Path()), expected);
 }
 
@@ -49,11 +47,9 @@ TEST(LapFileNames, MissingFolderAndCurrentFolder) {
     EXPECT_TRUE(FindLapFileNames(dir / "gone/").empty());
 
     WriteBytes(dir / "Temp0009.dtb", "");
-    char* old = ::getcwd(nullptr, 0);
-    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    const std::string before = ChangeFolder(dir.Path());
     const auto names = FindLapFileNames("");
-    ASSERT_EQ(::chdir(old), 0);
-    std::free(old);
+    ChangeFolder(before);
     EXPECT_EQ(names, std::vector<std::string>{"Temp0009.dtb"});
 }
 

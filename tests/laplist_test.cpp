@@ -1,10 +1,11 @@
 #include "laplist/laplist.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -121,10 +122,9 @@ TEST_F(LapListTest, FilesThatAreNotLapsGetNoRow) {
         Summarise("Temp0002.dtb");
     }
     Summarise("Temp0003.dtb");  // missing
-    ASSERT_EQ(::mkdir((dir / "Temp0004.dtb").c_str(), 0755), 0);
+    MakeFolder(dir / "Temp0004.dtb");
     Summarise("Temp0004.dtb");
-    ASSERT_EQ(::mkfifo((dir / "Temp0005.dtb").c_str(), 0600), 0);
-    Summarise("Temp0005.dtb");  // a FIFO: never waited on
+    if (MakeFifo(dir / "Temp0005.dtb")) Summarise("Temp0005.dtb");  // never waited on
     EXPECT_TRUE(rows.empty());
 }
 
@@ -189,7 +189,7 @@ TEST_F(LapListTest, WalkStopsAtTheFirstStampRunningBackwards) {
                 WriteBytes(path, LapBytes(StraightLap(At(2012, 5, 3, 9, 0, 0), 4)));
             if (e.kind == Kind::Bytes) WriteBytes(path, std::string(e.bytes, '\0'));
             if (e.kind == Kind::Folder) {
-                ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+                MakeFolder(path);
             }
             SetStamp(path, LocalSeconds(2012, 5, 3, e.hour, e.minute, e.second));
         }
@@ -278,6 +278,8 @@ TEST_F(LapListTest, LongListKeepsOrderAndTheFirstError) {
     }
 }
 
+#ifndef _WIN32
+// Needs fork and the kernel's peak memory figure.
 long PeakKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -318,5 +320,6 @@ TEST_F(LapListTest, HugeLapFileInConstantMemory) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: wrong row, 3: memory grew with the file";
 }
+#endif
 
 }  // namespace

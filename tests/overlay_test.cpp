@@ -1,11 +1,13 @@
 #include "export/overlay.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <optional>
@@ -423,13 +425,16 @@ TEST_F(OverlayTest, UnwritableTargetIsAnError) {
     WriteSession(1);
     List(1, 1);
     prompts.overwrite = true;
-    const std::string denied = ::geteuid() == 0 ? "/sys/out.csv" : "";
-    for (const std::string& target : {out / "gone/out.csv", denied}) {
-        if (target.empty()) continue;
+    std::vector<std::string> targets = {out / "gone/out.csv"};
+#ifndef _WIN32
+    if (::geteuid() == 0) targets.push_back("/sys/out.csv");  // denied even to root
+#endif
+    for (const std::string& target : targets) {
         prompts.savePath = target;
         EXPECT_THROW(Click(), Error) << target;
     }
     EXPECT_TRUE(prompts.informations.empty());
+#ifndef _WIN32
     if (::geteuid() == 0) return;  // root writes into any folder
     WriteBytes(out / "out.csv", "old");
     ::chmod(out.Path().c_str(), 0555);
@@ -438,8 +443,10 @@ TEST_F(OverlayTest, UnwritableTargetIsAnError) {
     ::chmod(out.Path().c_str(), 0755);
     EXPECT_EQ(ReadBytes(out / "out.csv"), "old");
     EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out.csv"});
+#endif
 }
 
+#ifndef _WIN32
 // The file size limit stops the write midway, in a child process so that
 // the limit stays there.
 TEST_F(OverlayTest, WriteFailingMidwayKeepsTheOldFile) {
@@ -468,6 +475,7 @@ TEST_F(OverlayTest, WriteFailingMidwayKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(out / "out.csv"), "old");
     EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out.csv"});
 }
+#endif
 
 class ChosenFilesTest : public OverlayTest {};
 

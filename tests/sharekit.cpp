@@ -1,7 +1,5 @@
 #include "tests/sharekit.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -21,20 +19,6 @@ std::vector<SessionLap> GeneratedLaps(const SessionOptions& options) {
         laps.push_back({RacingLineLapOf(lap), GpxLapOf(lap)});
     }
     return laps;
-}
-
-std::optional<std::string> FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t from = 0;
-    while (from <= dirs.size()) {
-        std::size_t to = dirs.find(':', from);
-        if (to == std::string::npos) to = dirs.size();
-        const std::string candidate = dirs.substr(from, to - from) + "/" + name;
-        if (to > from && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-        from = to + 1;
-    }
-    return std::nullopt;
 }
 
 ProgramRun RunTool(const std::string& name, const std::vector<std::string>& args,

@@ -20,9 +20,6 @@ struct SessionLap {
 // back with LoadLap, with the lap list's texts.
 std::vector<SessionLap> GeneratedLaps(const SessionOptions& options);
 
-// The full path of a program on PATH, or nothing.
-std::optional<std::string> FindProgram(const std::string& name);
-
 // Runs a program found on PATH (Status 127 when it is not there).
 ProgramRun RunTool(const std::string& name, const std::vector<std::string>& args,
                    const std::vector<std::string>& env = {});

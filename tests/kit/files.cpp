@@ -32,6 +32,17 @@ std::string ReadBytes(const std::string& path) {
     return s.str();
 }
 
+void MakeFolder(const std::string& path) {
+    if (!std::filesystem::create_directory(PathOf(path)))
+        throw std::runtime_error("cannot make folder " + path);
+}
+
+std::string ChangeFolder(const std::string& path) {
+    const std::string before = Utf8Of(std::filesystem::current_path());
+    std::filesystem::current_path(PathOf(path));
+    return before;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;

@@ -41,6 +41,15 @@ void SetStamp(const std::string& path, std::time_t seconds);
 // Seconds since the epoch of a local calendar time.
 std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second);
 
+// Makes a folder.
+void MakeFolder(const std::string& path);
+// Entries that POSIX systems have and Windows does not: a named pipe, a
+// link to nothing. False where they cannot be made.
+bool MakeFifo(const std::string& path);
+bool MakeLinkToNowhere(const std::string& path);
+// Sets the current folder; returns the one before.
+std::string ChangeFolder(const std::string& path);
+
 // Makes `path` an entry that looks like a lap file but cannot be opened:
 // a file without permissions, or for root (whom permissions do not stop) a
 // link to a kernel setting that is write-only even for root. False when

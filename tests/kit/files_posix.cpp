@@ -22,6 +22,14 @@ void SetStamp(const std::string& path, std::time_t seconds) {
         throw std::runtime_error("utimensat failed on " + path);
 }
 
+bool MakeFifo(const std::string& path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+bool MakeLinkToNowhere(const std::string& path) {
+    return ::symlink("nowhere", path.c_str()) == 0;
+}
+
 bool MakeUnopenableLapFile(const std::string& path) {
     if (::geteuid() != 0) {
         WriteBytes(path, LapBytes(StraightLap(At(2012, 5, 3, 10, 0, 0), 3)));

@@ -29,6 +29,15 @@ void SetStamp(const std::string& path, std::time_t seconds) {
     if (!set) throw std::runtime_error("cannot set the time of " + path);
 }
 
+bool MakeFifo(const std::string&) {
+    return false;
+}
+
+// Links need a privilege that a user may not have: the tests do without.
+bool MakeLinkToNowhere(const std::string&) {
+    return false;
+}
+
 // Windows has no permission bits that stop the owner, nor a descriptor limit
 // to lower: the tests that need them skip.
 bool MakeUnopenableLapFile(const std::string&) {

@@ -1,6 +1,7 @@
 // Test helpers that run programs and read what they wrote.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct ProgramRun {
 // added to the environment, and collects its output.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& cwd, const std::vector<std::string>& env = {});
+
+// The full path of a program on PATH, or nothing (under Wine, the Linux
+// tools are not on the Windows PATH: the tests that need them skip).
+std::optional<std::string> FindProgram(const std::string& name);
 
 // CSV bytes split into lines at CR LF; the text after the last CR LF is
 // returned as a last line only when not empty.

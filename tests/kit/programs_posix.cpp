@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -57,4 +58,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     run.out = ReadBytes(outPath);
     run.err = ReadBytes(errPath);
     return run;
+}
+
+std::optional<std::string> FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t from = 0;
+    while (from <= dirs.size()) {
+        std::size_t to = dirs.find(':', from);
+        if (to == std::string::npos) to = dirs.size();
+        const std::string candidate = dirs.substr(from, to - from) + "/" + name;
+        if (to > from && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        from = to + 1;
+    }
+    return std::nullopt;
 }

@@ -97,3 +97,15 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     run.err = ReadBytes(capture / "err");
     return run;
 }
+
+std::optional<std::string> FindProgram(const std::string& name) {
+    wchar_t found[MAX_PATH];
+    const DWORD n = ::SearchPathW(nullptr, Wide(name).c_str(), L".exe", MAX_PATH, found, nullptr);
+    if (n == 0 || n >= MAX_PATH) return std::nullopt;
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, found, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, found, static_cast<int>(n), utf8.data(), size, nullptr,
+                          nullptr);
+    return utf8;
+}
