@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "tests/kit/files.h"
+#include "tests/kit/programs.h"
+
 namespace {
 
 // The sanitizer build runs the same sets, thinned.
@@ -327,6 +330,14 @@ TEST(TrigTest, ExactAndLimitValues) {
     // Finite extremes go through the slow path and still round correctly.
     for (const Extended x : {LDBL_MAX, -LDBL_MAX, 0x1p20L, 1e30L})
         EXPECT_TRUE(SameBits(Cos(x), mpfr.Rounded(mpfr_cos, x))) << std::hexfloat << x;
+}
+
+// The committed sin and cos table is what its generator writes today.
+TEST(TrigTest, TableIsTheGeneratorsOutput) {
+    const ProgramRun run = RunProgram(GENTRIGTABLE_PATH, {}, ".");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ReadBytes(TRIGTABLE_PATH))
+        << "lapdata/trigtable.inc differs from the output of tools/gentrigtable";
 }
 
 }  // namespace
