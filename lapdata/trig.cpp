@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,7 +20,8 @@
 // Cos for |x| <= 0.78 (latitudes to 44 degrees) and ArcCos for 2^-40 <= |x|
 // < 1 evaluate in 128-bit integer fixed point instead, with the bound in the
 // same units: there the x87 kernel's exact-product splitting and 80-bit
-// spills cost more than the integer products.
+// spills cost more than the integer products. What ArcCos has left, |x| <
+// 2^-40 and ±1, is π/2 - x and constants.
 //
 // Everything that decides the result is integer arithmetic and + - * / and
 // sqrt on double, long double and __float128, which are correctly rounded on
@@ -58,16 +60,6 @@ inline DD TwoSum(Extended a, Extended b) {
 inline DD FastTwoSum(Extended a, Extended b) {
     const Extended s = a + b;
     return {s, b - (s - a)};
-}
-
-// Dekker's product: exact for 64-bit significands with a 32-bit split.
-inline DD TwoProd(Extended a, Extended b) {
-    constexpr Extended kSplit = 4294967297.0L;  // 2^32 + 1
-    const Extended ca = kSplit * a, cb = kSplit * b;
-    const Extended ah = ca - (ca - a), al = a - ah;
-    const Extended bh = cb - (cb - b), bl = b - bh;
-    const Extended p = a * b;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
 // ---- table of sin and cos at i/128 as hi + lo (lo in double: 2^-117 off),
@@ -122,8 +114,6 @@ struct Reduced {
     Extended sr;   // sin r - r
 };
 
-// WithLow: yl may be nonzero (x * 0 does not fold away without fast-math).
-template <bool WithLow>
 [[gnu::always_inline]] inline Reduced Split128(Extended yh, Extended yl) {
     const Extended i = (yh * 128 + kRound) - kRound;
     Reduced d;
@@ -137,7 +127,7 @@ template <bool WithLow>
     d.r2 = d.rh - d.r1;
     d.yl = yl;
     // Estrin's scheme: shorter dependency chains than Horner's.
-    const Extended r2 = WithLow ? d.rh * d.rh + 2 * d.rh * yl : d.rh * d.rh;
+    const Extended r2 = d.rh * d.rh + 2 * d.rh * yl;
     const Extended r4 = r2 * r2;
     // Coefficients past the first of each series are doubles: their terms are
     // below 2^-36 and 2^-46.
@@ -148,14 +138,13 @@ template <bool WithLow>
 
 // f(a + r) = P + Q r + P (cos r - 1) + Q (sin r - r) with P = sin a, Q = cos a
 // for sin, P = cos a, Q = -sin a for cos; q is Q's entry, qSign its sign.
-template <bool WithLow>
 [[gnu::always_inline]] inline DD Kernel(const Reduced& d, const Value& p, const Value& q,
                                         Extended qSign) {
     const Extended qTop = qSign * q.top, qMid = qSign * q.mid, qLo = qSign * q.lo;
     const Extended qHi = qTop + qMid;   // exact
     const Extended prod = qTop * d.r1;  // exact: 32 by 32 bits
     const DD h = FastTwoSum(p.hi, prod);
-    const Extended lows = WithLow ? qHi * d.yl + qLo * d.rh : qLo * d.rh;
+    const Extended lows = qHi * d.yl + qLo * d.rh;
     const Extended small = ((qTop * d.r2 + qMid * d.rh) + lows) + (p.lo + qHi * d.sr);
     return FastTwoSum(h.hi, (p.hi * d.cm1 + h.lo) + small);
 }
@@ -317,8 +306,10 @@ constexpr U128 kFixedPio2 = (U128{0x6487ed5110b4611aULL} << 64) | 0x62633145c06e
 constexpr U128 kFixedPi = (U128{0xc90fdaa22168c234ULL} << 64) | 0xc4c6628b80dc1cd1ULL;
 
 // acos x for 2^-40 <= |x| < 1 as v 2^-126 with |v 2^-126 - acos x| <= err 2^-126.
-// As ArcCosApprox: z = asin s by one Newton step from z0 = asin(double s),
-// z = z0 - (sin z0 - s) / cos z, with sin z0 - s in fixed point.
+// acos x = π/2 - asin x for |x| <= 1/2, else 2 asin s with s = sqrt((1 -
+// |x|)/2), reflected about π/2 for x < 0. z = asin s by one Newton step from
+// z0 = asin(double s), z = z0 - (sin z0 - s) / cos z, with sin z0 - s in
+// fixed point.
 struct FixedResult {
     U128 v;
     U64 err;
@@ -558,60 +549,20 @@ namespace {
     // cos(kπ/2 + y) is cos y, -sin y, -cos y, sin y for k mod 4 = 0 to 3.
     const bool odd = k & 1;
     const bool negate = (((k + 1) & 2) != 0) != (odd && negY);
-    const Reduced d = Split128<true>(yh, yl);
-    const DD v = Kernel<true>(d, d.t->f[odd ? 0 : 1], d.t->f[odd ? 1 : 0], odd ? 1 : -1);
+    const Reduced d = Split128(yh, yl);
+    const DD v = Kernel(d, d.t->f[odd ? 0 : 1], d.t->f[odd ? 1 : 0], odd ? 1 : -1);
     return {negate ? -v.hi : v.hi, negate ? -v.lo : v.lo, kKernelError * Abs(v.hi) + redErr};
 }
 
+// acos x for the arguments that ArcCosFixed leaves: |x| < 2^-40 and ±1.
 [[gnu::always_inline]] inline Approx ArcCosApprox(Extended x) {
-    const Extended ax = Abs(x);
-    if (ax < 0x1p-40L) {
-        // π/2 - x - x^3/6 - ...: the cube is below 2^-118.
-        const DD h = TwoSum(kPio2Hi, -x);
-        const DD v = FastTwoSum(h.hi, h.lo + kPio2Lo);
-        return {v.hi, v.lo, 0x1p-117L};
-    }
+    assert(Abs(x) < 0x1p-40L || Abs(x) == 1);
     if (x == 1) return {0, 0, 0};
     if (x == -1) return {kPiHi, kPiLo, 0x1p-126L};
-    // acos x = π/2 - asin x for |x| <= 1/2, else 2 asin s with s = sqrt((1 -
-    // |x|)/2), reflected about π/2 for x < 0. z = asin s by one Newton step
-    // from a double z0: z = z0 - (sin z0 - s) / cos z. The step is below
-    // 2^-50 z, so cos z = sqrt(1 - s^2) in double serves. The doubles and the
-    // call come first: no x87 register survives a call.
-    // Selections rather than branches: on mixed arguments the branches
-    // would be mispredicted half of the time.
-    const bool outer = ax > 0.5L;
-    const Extended t = (1 - ax) * 0.5L;  // exact for |x| >= 1/2
-    const double xd = static_cast<double>(ax), td = static_cast<double>(t);
-    const double sd = outer ? std::sqrt(td) : xd;  // s and cos z
-    const double cd = std::sqrt(outer ? 1 - td : 1 - xd * xd);
-    const Extended z0 = std::asin(sd);
-    const Extended sh = std::sqrt(t);
-    const DD sq = TwoProd(sh, sh);
-    // The correction is below 2^-64 sh and needs only a few bits.
-    const Extended sl = ((t - sq.hi) - sq.lo) * static_cast<Extended>(0.5 / sd);  // to 2^-112
-    const DD s{outer ? sh : ax, outer ? sl : 0};
-    const Reduced d = Split128<false>(z0, 0);
-    const DD sinz = Kernel<false>(d, d.t->f[0], d.t->f[1], 1);
-    // sin z0 - s.hi is exact for z0 within a factor of two of z; the bound
-    // covers the rest through dz itself.
-    const Extended dz = ((sinz.hi - s.hi) + (sinz.lo - s.lo)) * static_cast<Extended>(1 / cd);
-    // Kernel error over cos z >= 0.86; Newton's tan(z) e^2/2 and the derivative
-    // taken at z, not z0, within 2 dz^2; the roundings of dz and of s.
-    const Extended err =
-        kKernelError * 1.2L * z0 + 2 * dz * dz + 0x1p-49L * Abs(dz) + 0x1p-110L * z0;
-    // acos x = base + m (z0 - dz): π/2 - z, π/2 + z, 2z and π - 2z.
-    struct Form {
-        Extended baseHi, baseLo;
-        double m;
-    };
-    static constexpr Form kForms[4] = {
-        {kPio2Hi, kPio2Lo, -1}, {kPio2Hi, kPio2Lo, 1}, {0, 0, 2}, {kPiHi, kPiLo, -2}};
-    const Form& f = kForms[2 * outer + (x < 0)];
-    const Extended m = f.m;
-    const DD h = TwoSum(f.baseHi, m * z0);  // m z0 exact
-    const DD v = FastTwoSum(h.hi, h.lo + (f.baseLo - m * dz));
-    return {v.hi, v.lo, Abs(m) * err + 0x1p-124L * Abs(v.hi)};
+    // π/2 - x - x^3/6 - ...: the cube is below 2^-118.
+    const DD h = TwoSum(kPio2Hi, -x);
+    const DD v = FastTwoSum(h.hi, h.lo + kPio2Lo);
+    return {v.hi, v.lo, 0x1p-117L};
 }
 
 }  // namespace
