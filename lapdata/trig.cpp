@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "lapdata/trigexact.h"
+
 // Design. The fast path evaluates f in extended precision as an unevaluated
 // sum hi + lo together with a bound err on |hi + lo - f|, then rounds only if
 // every value in [hi + lo - err, hi + lo + err] rounds the same way (Decide).
@@ -39,28 +41,10 @@
 namespace trig_detail {
 namespace {
 
-using Quad = __float128;
-
 std::atomic<std::uint64_t> slowCalls{0};
 std::atomic<std::uint64_t> doubleQuadCalls{0};
 
-// ---- error-free transformations in extended precision
-
-struct DD {
-    Extended hi, lo;
-};
-
-inline DD TwoSum(Extended a, Extended b) {
-    const Extended s = a + b;
-    const Extended bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// |a| >= |b| or a == 0.
-inline DD FastTwoSum(Extended a, Extended b) {
-    const Extended s = a + b;
-    return {s, b - (s - a)};
-}
+using DD = Pair<Extended>;
 
 // ---- table of sin and cos at i/128 as hi + lo (lo in double: 2^-117 off),
 // made with MPFR by tools/gentrigtable.cpp; top is hi rounded to 32 bits and
@@ -402,35 +386,13 @@ struct FixedResult {
 
 // ---- double-__float128 arithmetic for the last resort
 
-struct DQ {
-    Quad hi, lo;
-};
-
-inline DQ QTwoSum(Quad a, Quad b) {
-    const Quad s = a + b;
-    const Quad bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-inline DQ QFastTwoSum(Quad a, Quad b) {
-    const Quad s = a + b;
-    return {s, b - (s - a)};
-}
-
-inline DQ QTwoProd(Quad a, Quad b) {
-    const Quad split = 144115188075855873.0Q;  // 2^57 + 1
-    const Quad ca = split * a, cb = split * b;
-    const Quad ah = ca - (ca - a), al = a - ah;
-    const Quad bh = cb - (cb - b), bl = b - bh;
-    const Quad p = a * b;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
+using DQ = Pair<Quad>;
 
 DQ Add(DQ a, DQ b) {
-    DQ s = QTwoSum(a.hi, b.hi);
-    const DQ t = QTwoSum(a.lo, b.lo);
-    s = QFastTwoSum(s.hi, s.lo + t.hi);
-    return QFastTwoSum(s.hi, s.lo + t.lo);
+    DQ s = TwoSum(a.hi, b.hi);
+    const DQ t = TwoSum(a.lo, b.lo);
+    s = FastTwoSum(s.hi, s.lo + t.hi);
+    return FastTwoSum(s.hi, s.lo + t.lo);
 }
 
 DQ Neg(DQ a) {
@@ -438,8 +400,8 @@ DQ Neg(DQ a) {
 }
 
 DQ Mul(DQ a, DQ b) {
-    const DQ p = QTwoProd(a.hi, b.hi);
-    return QFastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+    const DQ p = TwoProd(a.hi, b.hi);
+    return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
 DQ Div(DQ a, DQ b) {
@@ -448,7 +410,7 @@ DQ Div(DQ a, DQ b) {
     const Quad q2 = r.hi / b.hi;
     const DQ r2 = Add(r, Neg(Mul({q2, 0}, b)));
     const Quad q3 = r2.hi / b.hi;
-    return Add(QFastTwoSum(q1, q2), {q3, 0});
+    return Add(FastTwoSum(q1, q2), {q3, 0});
 }
 
 // sin and cos of |y| <= 0.8 by their Taylor series, to about 2^-215.
@@ -600,10 +562,10 @@ Extended CosDoubleQuad(Extended x) {
     const Quad kq = rintq(ax / kQPio2_1);
     const long long k = static_cast<long long>(kq);
     // y = ax - k π/2 with π/2 to 340 bits: each product exact, sums accurate.
-    DQ y = QTwoSum(ax, 0);
-    y = Add(y, Neg(QTwoProd(kq, kQPio2_1)));
-    y = Add(y, Neg(QTwoProd(kq, kQPio2_2)));
-    y = Add(y, Neg(QTwoProd(kq, kQPio2_3)));
+    DQ y = TwoSum<Quad>(ax, 0);
+    y = Add(y, Neg(TwoProd(kq, kQPio2_1)));
+    y = Add(y, Neg(TwoProd(kq, kQPio2_2)));
+    y = Add(y, Neg(TwoProd(kq, kQPio2_3)));
     DQ s, c;
     SinCosDQ(y, s, c);
     DQ v;
@@ -639,7 +601,7 @@ Extended ArcCosDoubleQuad(Extended x) {
         if (s0 == 0) {
             s = {0, 0};
         } else {
-            const DQ step = Div(Add({t, 0}, Neg(QTwoProd(s0, s0))), {2 * s0, 0});
+            const DQ step = Div(Add({t, 0}, Neg(TwoProd(s0, s0))), {2 * s0, 0});
             s = Add({s0, 0}, step);
             const DQ step2 = Div(Add({t, 0}, Neg(Mul(s, s))), Mul({2, 0}, s));
             s = Add(s, step2);
