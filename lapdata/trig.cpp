@@ -484,16 +484,17 @@ Approx ArcCosFast(Extended x) {
     return ArcCosApprox(x);
 }
 
-}  // namespace trig_detail
+namespace {
 
-Extended Cos(Extended x) {
-    using namespace trig_detail;
+// Cos and ArcCos, counting into counts where given: inlined with nullptr into
+// the two functions the program calls, so that they count nothing.
+[[gnu::always_inline]] inline Extended CosWith(Extended x, SlowPathCounts* counts) {
     U64 mant;
     int e;
     if (InFixedRange(x, mant, e)) {
         Extended r;
         if (DecideFixed(CosFixed(mant, e), r)) return r;
-        return CosSlow(x);
+        return CosSlow(x, counts);
     }
     const Extended ax = Abs(x);
     if (!(ax <= std::numeric_limits<Extended>::max())) return NaN();  // NaN, ±inf
@@ -503,11 +504,10 @@ Extended Cos(Extended x) {
         Extended r;
         if (DecideInline(CosApprox(x), r)) return r;
     }
-    return CosSlow(x);
+    return CosSlow(x, counts);
 }
 
-Extended ArcCos(Extended x) {
-    using namespace trig_detail;
+[[gnu::always_inline]] inline Extended ArcCosWith(Extended x, SlowPathCounts* counts) {
     const Extended ax = Abs(x);
     if (!(ax <= 1)) return NaN();
     Extended r;
@@ -516,5 +516,25 @@ Extended ArcCos(Extended x) {
     } else if (DecideInline(ArcCosApprox(x), r)) {
         return r;
     }
-    return ArcCosSlow(x);
+    return ArcCosSlow(x, counts);
+}
+
+}  // namespace
+
+Extended CosCounting(Extended x, SlowPathCounts& counts) {
+    return CosWith(x, &counts);
+}
+
+Extended ArcCosCounting(Extended x, SlowPathCounts& counts) {
+    return ArcCosWith(x, &counts);
+}
+
+}  // namespace trig_detail
+
+Extended Cos(Extended x) {
+    return trig_detail::CosWith(x, nullptr);
+}
+
+Extended ArcCos(Extended x) {
+    return trig_detail::ArcCosWith(x, nullptr);
 }

@@ -7,7 +7,6 @@
 
 #include <quadmath.h>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -15,9 +14,6 @@
 
 namespace trig_detail {
 namespace {
-
-std::atomic<std::uint64_t> slowCalls{0};
-std::atomic<std::uint64_t> doubleQuadCalls{0};
 
 // Double-__float128 arithmetic.
 using DQ = Pair<Quad>;
@@ -88,7 +84,6 @@ constexpr Quad kQPio2_3 = -0x1.3b19376bad7de19c72fec8841abap-229Q;
 }  // namespace
 
 Extended CosDoubleQuad(Extended x) {
-    doubleQuadCalls.fetch_add(1, std::memory_order_relaxed);
     const Quad ax = fabsq(static_cast<Quad>(x));
     const Quad kq = rintq(ax / kQPio2_1);
     const long long k = static_cast<long long>(kq);
@@ -120,7 +115,6 @@ Extended CosDoubleQuad(Extended x) {
 }
 
 Extended ArcCosDoubleQuad(Extended x) {
-    doubleQuadCalls.fetch_add(1, std::memory_order_relaxed);
     const Quad ax = fabsq(static_cast<Quad>(x));
     DQ s;
     if (ax <= 0.5Q) {
@@ -158,29 +152,24 @@ Extended ArcCosDoubleQuad(Extended x) {
     return r;
 }
 
-Extended CosSlow(Extended x) {
-    slowCalls.fetch_add(1, std::memory_order_relaxed);
+Extended CosSlow(Extended x, SlowPathCounts* counts) {
+    if (counts) ++counts->slow;
     const Quad q = cosq(static_cast<Quad>(x));
     Extended r;
     if (DecideQuad({q, 0}, 0x1p-100Q * fabsq(q), r)) return r;
     // Beyond 2^20 lap data never goes; there cosq's rounding stands.
-    if (std::fabs(x) < 0x1p20L) return CosDoubleQuad(x);
-    return r;
+    if (!(std::fabs(x) < 0x1p20L)) return r;
+    if (counts) ++counts->doubleQuad;
+    return CosDoubleQuad(x);
 }
 
-Extended ArcCosSlow(Extended x) {
-    slowCalls.fetch_add(1, std::memory_order_relaxed);
+Extended ArcCosSlow(Extended x, SlowPathCounts* counts) {
+    if (counts) ++counts->slow;
     const Quad q = acosq(static_cast<Quad>(x));
     Extended r;
     if (DecideQuad({q, 0}, 0x1p-100Q * fabsq(q), r)) return r;
+    if (counts) ++counts->doubleQuad;
     return ArcCosDoubleQuad(x);
-}
-
-std::uint64_t SlowPathCount() {
-    return slowCalls.load(std::memory_order_relaxed);
-}
-std::uint64_t DoubleQuadCount() {
-    return doubleQuadCalls.load(std::memory_order_relaxed);
 }
 
 }  // namespace trig_detail
