@@ -2,7 +2,7 @@
 // rounding: libquadmath's cosq and acosq (the same code under glibc and
 // MinGW) with a generous error bound, and where even they cannot, an
 // evaluation in double-__float128 arithmetic of about 220 bits. Rare on lap
-// data, and dear.
+// data; bench/trig_bench.cpp shows what they cost.
 #include "lapdata/trig.h"
 
 #include <quadmath.h>
