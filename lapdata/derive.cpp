@@ -167,7 +167,7 @@ void FilterRadius(std::vector<TrackPoint>& track, FilterMode mode) {
 
     radiusMed(1) = (radius(1) + radius(2)) / 2;
     radiusMed(2) = Median3(radius(1), radius(2), radius(3));
-    // The medium mode keeps a dip where it is (SortWindowKeepDip).
+    // The medium mode keeps a dip: a radius strictly below the four around it.
     if (count >= 7) {
         MedianWindow window(track, 3);
         for (std::size_t j = 3; j + 4 <= count; ++j) {
@@ -214,13 +214,6 @@ void SortWindow(Extended* window, int n) {
         }
     for (int k = 0; k < n; ++k)
         StoreOrderKey(keys[k], window[k]);
-}
-
-void SortWindowKeepDip(Extended* window, int n) {
-    if (n == 5 && window[2] < window[0] && window[2] < window[1] && window[2] < window[3] &&
-        window[2] < window[4])
-        return;
-    SortWindow(window, n);
 }
 
 FilterMode FilterModeOf(Extended minStep) {
