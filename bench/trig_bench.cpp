@@ -1,6 +1,9 @@
 // Cos and ArcCos against the C library's cosl and acosl on the arguments the
 // lap computations see: cosines of latitudes, arc cosines across [-1, 1] and
-// close to ±1 where the square-root route runs.
+// close to ±1 where the square-root route runs. The slow paths on the same
+// arguments show what every call would cost without the fast path: CosSlow
+// and ArcCosSlow (libquadmath, mostly deciding alone) and the double-quad
+// evaluations behind them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -72,6 +75,30 @@ void BM_acosl_NearOne(benchmark::State& s) {
     Run(s, acosl, kNearOne);
 }
 
+// The slow paths, as if the fast path decided nothing.
+void BM_CosSlow_Latitudes(benchmark::State& s) {
+    Run(
+        s, [](Extended x) { return trig_detail::CosSlow(x); }, kLatitudes);
+}
+void BM_CosSlow_HalfCircle(benchmark::State& s) {
+    Run(
+        s, [](Extended x) { return trig_detail::CosSlow(x); }, kHalfCircle);
+}
+void BM_CosDoubleQuad_Latitudes(benchmark::State& s) {
+    Run(s, trig_detail::CosDoubleQuad, kLatitudes);
+}
+void BM_ArcCosSlow_Uniform(benchmark::State& s) {
+    Run(
+        s, [](Extended x) { return trig_detail::ArcCosSlow(x); }, kUnitRange);
+}
+void BM_ArcCosSlow_NearOne(benchmark::State& s) {
+    Run(
+        s, [](Extended x) { return trig_detail::ArcCosSlow(x); }, kNearOne);
+}
+void BM_ArcCosDoubleQuad_Uniform(benchmark::State& s) {
+    Run(s, trig_detail::ArcCosDoubleQuad, kUnitRange);
+}
+
 BENCHMARK(BM_Cos_Latitudes);
 BENCHMARK(BM_cosl_Latitudes);
 BENCHMARK(BM_Cos_HalfCircle);
@@ -80,5 +107,11 @@ BENCHMARK(BM_ArcCos_Uniform);
 BENCHMARK(BM_acosl_Uniform);
 BENCHMARK(BM_ArcCos_NearOne);
 BENCHMARK(BM_acosl_NearOne);
+BENCHMARK(BM_CosSlow_Latitudes);
+BENCHMARK(BM_CosSlow_HalfCircle);
+BENCHMARK(BM_CosDoubleQuad_Latitudes);
+BENCHMARK(BM_ArcCosSlow_Uniform);
+BENCHMARK(BM_ArcCosSlow_NearOne);
+BENCHMARK(BM_ArcCosDoubleQuad_Uniform);
 
 }  // namespace

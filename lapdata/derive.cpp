@@ -66,14 +66,14 @@ struct MedianWindow {
     OrderKey key[5];
 
     // Takes the radii of samples j - 2 to j + 1; Median5 of j adds j + 2.
-    MedianWindow(const std::vector<TrackPoint>& c, std::size_t j) {
+    MedianWindow(const std::vector<TrackPoint>& track, std::size_t j) {
         for (int k = 1; k < 5; ++k)
-            key[k] = OrderKeyOf(c[j - 3 + k].radius);
+            key[k] = OrderKeyOf(track[j - 3 + k].radius);
     }
-    Extended Median5(const std::vector<TrackPoint>& c, std::size_t j) {
+    Extended Median5(const std::vector<TrackPoint>& track, std::size_t j) {
         for (int k = 0; k < 4; ++k)
             key[k] = key[k + 1];
-        key[4] = OrderKeyOf(c[j + 2].radius);
+        key[4] = OrderKeyOf(track[j + 2].radius);
         Extended median;
         StoreOrderKey(MedianOfFive(key[0], key[1], key[2], key[3], key[4]), median);
         return median;
@@ -87,23 +87,24 @@ Extended Median3(Extended a, Extended b, Extended c) {
 }
 
 // The centre of five radii strictly below the four others.
-bool IsDip(const std::vector<TrackPoint>& c, std::size_t j) {
-    const Extended r = c[j].radius;
-    return r < c[j - 2].radius && r < c[j - 1].radius && r < c[j + 1].radius && r < c[j + 2].radius;
+bool IsDip(const std::vector<TrackPoint>& track, std::size_t j) {
+    const Extended r = track[j].radius;
+    return r < track[j - 2].radius && r < track[j - 1].radius && r < track[j + 1].radius &&
+           r < track[j + 2].radius;
 }
 
 // The final smoothing of one source field into its target at inner sample i.
 template <class Field>
-void SmoothAt(std::vector<TrackPoint>& c, std::size_t C, FilterMode mode, std::size_t i,
+void SmoothAt(std::vector<TrackPoint>& track, std::size_t count, FilterMode mode, std::size_t i,
               Field source, Field target) {
     if (mode == FilterMode::Coarse)
-        c[i].*target = c[i].*source;
+        track[i].*target = track[i].*source;
     else if (i == 1)
-        c[i].*target = (c[1].*source + c[2].*source) / 2;
-    else if (i == C - 2)
-        c[i].*target = (c[C - 2].*source + c[C - 3].*source) / 2;
+        track[i].*target = (track[1].*source + track[2].*source) / 2;
+    else if (i == count - 2)
+        track[i].*target = (track[count - 2].*source + track[count - 3].*source) / 2;
     else
-        c[i].*target = (c[i].*source + c[i - 1].*source + c[i + 1].*source) / 3;
+        track[i].*target = (track[i].*source + track[i - 1].*source + track[i + 1].*source) / 3;
 }
 
 }  // namespace
@@ -142,59 +143,60 @@ Extended CosOfLatitude(Extended latDegrees) {
 }
 
 Extended MinSamplingStep(const std::vector<Sample>& samples) {
-    const std::size_t C = samples.size();
+    const std::size_t count = samples.size();
     Extended minStep = 9.9L;
-    for (std::size_t k = 1; k + 3 <= C; ++k) {
+    for (std::size_t k = 1; k + 3 <= count; ++k) {
         const Extended step = samples[k + 1].elapsedSec - samples[k].elapsedSec;
         if (step < minStep) minStep = step;
     }
     return minStep;
 }
 
-void FilterRadius(std::vector<TrackPoint>& c, FilterMode mode) {
-    const std::size_t C = c.size();
+void FilterRadius(std::vector<TrackPoint>& track, FilterMode mode) {
+    const std::size_t count = track.size();
     if (mode == FilterMode::Coarse) {
-        for (TrackPoint& p : c)
+        for (TrackPoint& p : track)
             p.radiusMed = p.radiusAvg = p.radius;
         return;
     }
     // The windows at both ends reach four points in.
-    assert(C >= 4);
-    auto R = [&](std::size_t k) { return c[k].radius; };
-    auto M = [&](std::size_t k) -> Extended& { return c[k].radiusMed; };
-    auto A = [&](std::size_t k) -> Extended& { return c[k].radiusAvg; };
+    assert(count >= 4);
+    auto radius = [&](std::size_t k) { return track[k].radius; };
+    auto radiusMed = [&](std::size_t k) -> Extended& { return track[k].radiusMed; };
+    auto radiusAvg = [&](std::size_t k) -> Extended& { return track[k].radiusAvg; };
 
-    M(1) = (R(1) + R(2)) / 2;
-    M(2) = Median3(R(1), R(2), R(3));
-    // The medium mode keeps a dip where it is (SortWindowKeepDip).
-    if (C >= 7) {
-        MedianWindow win(c, 3);
-        for (std::size_t j = 3; j + 4 <= C; ++j) {
-            const Extended median = win.Median5(c, j);
-            M(j) = mode == FilterMode::Medium && IsDip(c, j) ? R(j) : median;
+    radiusMed(1) = (radius(1) + radius(2)) / 2;
+    radiusMed(2) = Median3(radius(1), radius(2), radius(3));
+    // The medium mode keeps a dip: a radius strictly below the four around it.
+    if (count >= 7) {
+        MedianWindow window(track, 3);
+        for (std::size_t j = 3; j + 4 <= count; ++j) {
+            const Extended median = window.Median5(track, j);
+            radiusMed(j) = mode == FilterMode::Medium && IsDip(track, j) ? radius(j) : median;
         }
     }
-    M(C - 3) = Median3(R(C - 4), R(C - 3), R(C - 2));
-    M(C - 2) = (R(C - 3) + R(C - 2)) / 2;
+    radiusMed(count - 3) = Median3(radius(count - 4), radius(count - 3), radius(count - 2));
+    radiusMed(count - 2) = (radius(count - 3) + radius(count - 2)) / 2;
 
     if (mode == FilterMode::Fine) {
-        A(1) = (M(1) + M(2)) / 2;
-        A(2) = (M(1) + M(2) + M(3)) / 3;
-        for (std::size_t j = 3; j + 4 <= C; ++j)
-            A(j) = (Extended(0.5L) * M(j - 2) + M(j - 1) + M(j) + M(j + 1) +
-                    Extended(0.5L) * M(j + 2)) /
-                   4;
-        A(C - 3) = (M(C - 4) + M(C - 3) + M(C - 2)) / 3;
-        A(C - 2) = (M(C - 3) + M(C - 2)) / 2;
+        radiusAvg(1) = (radiusMed(1) + radiusMed(2)) / 2;
+        radiusAvg(2) = (radiusMed(1) + radiusMed(2) + radiusMed(3)) / 3;
+        for (std::size_t j = 3; j + 4 <= count; ++j)
+            radiusAvg(j) = (Extended(0.5L) * radiusMed(j - 2) + radiusMed(j - 1) + radiusMed(j) +
+                            radiusMed(j + 1) + Extended(0.5L) * radiusMed(j + 2)) /
+                           4;
+        radiusAvg(count - 3) =
+            (radiusMed(count - 4) + radiusMed(count - 3) + radiusMed(count - 2)) / 3;
+        radiusAvg(count - 2) = (radiusMed(count - 3) + radiusMed(count - 2)) / 2;
     } else {
-        A(1) = (M(1) + M(2)) / 2;
-        for (std::size_t j = 2; j + 3 <= C; ++j) {
-            if (M(j - 1) > M(j) && M(j + 1) > M(j))
-                A(j) = (2 * M(j) + M(j - 1) + M(j + 1)) / 4;
+        radiusAvg(1) = (radiusMed(1) + radiusMed(2)) / 2;
+        for (std::size_t j = 2; j + 3 <= count; ++j) {
+            if (radiusMed(j - 1) > radiusMed(j) && radiusMed(j + 1) > radiusMed(j))
+                radiusAvg(j) = (2 * radiusMed(j) + radiusMed(j - 1) + radiusMed(j + 1)) / 4;
             else
-                A(j) = (M(j - 1) + M(j) + M(j + 1)) / 3;
+                radiusAvg(j) = (radiusMed(j - 1) + radiusMed(j) + radiusMed(j + 1)) / 3;
         }
-        A(C - 2) = (M(C - 3) + M(C - 2)) / 2;
+        radiusAvg(count - 2) = (radiusMed(count - 3) + radiusMed(count - 2)) / 2;
     }
 }
 
@@ -214,42 +216,36 @@ void SortWindow(Extended* window, int n) {
         StoreOrderKey(keys[k], window[k]);
 }
 
-void SortWindowKeepDip(Extended* window, int n) {
-    if (n == 5 && window[2] < window[0] && window[2] < window[1] && window[2] < window[3] &&
-        window[2] < window[4])
-        return;
-    SortWindow(window, n);
-}
-
 FilterMode FilterModeOf(Extended minStep) {
     if (minStep <= 0.1L) return FilterMode::Fine;
     if (minStep <= 0.2L) return FilterMode::Medium;
     return FilterMode::Coarse;
 }
 
-void Accelerate(const std::vector<Sample>& samples, std::vector<TrackPoint>& c) {
-    const std::size_t C = c.size();
-    assert(samples.size() == C);
-    if (C < 3) return;
-    Extended previousMps = c[0].speed / kKmhPerMps;  // V_(i−1) / 3.6, carried along
-    for (std::size_t i = 1; i + 1 < C; ++i) {
-        c[i].radiusAvg = ClampRadius(c[i].radiusAvg);
-        const Extended mps = c[i].speed / kKmhPerMps;
-        c[i].lateralG =
-            c[i].radiusAvg > 0 ? (mps * mps / c[i].radiusAvg / kGravity) * c[i].turnDir : 0;
+void Accelerate(const std::vector<Sample>& samples, std::vector<TrackPoint>& track) {
+    const std::size_t count = track.size();
+    assert(samples.size() == count);
+    if (count < 3) return;
+    Extended previousMps = track[0].speed / kKmhPerMps;  // V_(i−1) / 3.6, carried along
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        track[i].radiusAvg = ClampRadius(track[i].radiusAvg);
+        const Extended mps = track[i].speed / kKmhPerMps;
+        track[i].lateralG = track[i].radiusAvg > 0
+                                ? (mps * mps / track[i].radiusAvg / kGravity) * track[i].turnDir
+                                : 0;
         const Extended dt = samples[i].elapsedSec - samples[i - 1].elapsedSec;
-        c[i].longitudinalG = dt > 0 ? (mps - previousMps) / dt / kGravity : 0;
+        track[i].longitudinalG = dt > 0 ? (mps - previousMps) / dt / kGravity : 0;
         previousMps = mps;
     }
 }
 
-void SmoothTrack(std::vector<TrackPoint>& c, FilterMode mode) {
-    const std::size_t C = c.size();
+void SmoothTrack(std::vector<TrackPoint>& track, FilterMode mode) {
+    const std::size_t count = track.size();
     // The three targets are read by none of the three, so one pass does all.
-    for (std::size_t i = 1; i + 1 < C; ++i) {
-        SmoothAt(c, C, mode, i, &TrackPoint::radiusAvg, &TrackPoint::radiusSm);
-        SmoothAt(c, C, mode, i, &TrackPoint::lateralG, &TrackPoint::lateralGSm);
-        SmoothAt(c, C, mode, i, &TrackPoint::longitudinalG, &TrackPoint::longitudinalGSm);
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        SmoothAt(track, count, mode, i, &TrackPoint::radiusAvg, &TrackPoint::radiusSm);
+        SmoothAt(track, count, mode, i, &TrackPoint::lateralG, &TrackPoint::lateralGSm);
+        SmoothAt(track, count, mode, i, &TrackPoint::longitudinalG, &TrackPoint::longitudinalGSm);
     }
 }
 
@@ -258,51 +254,51 @@ void SmoothTrack(std::vector<TrackPoint>& c, FilterMode mode) {
 using namespace derive_detail;
 
 void DeriveTrack(Lap& lap) {
-    const std::size_t C = lap.samples.size();
-    std::vector<Extended> cosLat(C);
-    for (std::size_t k = 1; k < C; ++k)
+    const std::size_t count = lap.samples.size();
+    std::vector<Extended> cosLat(count);
+    for (std::size_t k = 1; k < count; ++k)
         cosLat[k] = CosOfLatitude(lap.samples[k].lat);
     DeriveTrack(lap, cosLat);
 }
 
 void DeriveTrack(Lap& lap, const std::vector<Extended>& cosLat) {
-    const std::vector<Sample>& pos = lap.samples;
-    const std::size_t C = pos.size();
-    assert(cosLat.size() >= C);
-    std::vector<TrackPoint>& c = lap.track;
-    c.assign(C, TrackPoint{});
-    if (C == 0) return;
+    const std::vector<Sample>& samples = lap.samples;
+    const std::size_t count = samples.size();
+    assert(cosLat.size() >= count);
+    std::vector<TrackPoint>& track = lap.track;
+    track.assign(count, TrackPoint{});
+    if (count == 0) return;
 
     // Stage 1: speed, turn direction and flat position of every sample.
-    const Extended lat0 = Rad(pos[0].lat), lon0 = Rad(pos[0].lon);
-    for (std::size_t k = 0; k < C; ++k) {
-        c[k].speed = pos[k].speed;
+    const Extended lat0 = Rad(samples[0].lat), lon0 = Rad(samples[0].lon);
+    for (std::size_t k = 0; k < count; ++k) {
+        track[k].speed = samples[k].speed;
         if (k == 0) continue;  // at the origin, with nothing derived
-        c[k].turnDir = TurnDirOf(pos[k - 1].heading, pos[k].heading);
-        c[k].x = (kEarthRadius * cosLat[k]) * (Rad(pos[k].lon) - lon0);
-        c[k].y = kEarthRadius * (Rad(pos[k].lat) - lat0);
-        if (k == C - 1 && C >= 3) {
-            c[k].turnDir = 0;
-            ZeroFromRadius(c[k]);
+        track[k].turnDir = TurnDirOf(samples[k - 1].heading, samples[k].heading);
+        track[k].x = (kEarthRadius * cosLat[k]) * (Rad(samples[k].lon) - lon0);
+        track[k].y = kEarthRadius * (Rad(samples[k].lat) - lat0);
+        if (k == count - 1 && count >= 3) {
+            track[k].turnDir = 0;
+            ZeroFromRadius(track[k]);
         }
     }
 
     // Stage 2: radius of the path at every inner sample.
     // Each step between samples serves the radius before and after it.
-    if (C >= 3) {
-        PathStep before = StepOf(c[0].x, c[0].y, c[1].x, c[1].y);
-        for (std::size_t i = 1; i + 1 < C; ++i) {
-            const PathStep after = StepOf(c[i].x, c[i].y, c[i + 1].x, c[i + 1].y);
-            c[i].radius = RadiusOfSteps(before, after, c[i].x, c[i].y);
+    if (count >= 3) {
+        PathStep before = StepOf(track[0].x, track[0].y, track[1].x, track[1].y);
+        for (std::size_t i = 1; i + 1 < count; ++i) {
+            const PathStep after = StepOf(track[i].x, track[i].y, track[i + 1].x, track[i + 1].y);
+            track[i].radius = RadiusOfSteps(before, after, track[i].x, track[i].y);
             before = after;
         }
     }
-    for (std::size_t i = 1; i + 1 < C; ++i)
-        c[i].radius = ClampRadius(c[i].radius);
+    for (std::size_t i = 1; i + 1 < count; ++i)
+        track[i].radius = ClampRadius(track[i].radius);
 
     // Stages 3 to 6: filter mode, radius filter, accelerations, smoothing.
-    const FilterMode mode = FilterModeOf(MinSamplingStep(pos));
-    FilterRadius(c, mode);
-    Accelerate(pos, c);
-    SmoothTrack(c, mode);
+    const FilterMode mode = FilterModeOf(MinSamplingStep(samples));
+    FilterRadius(track, mode);
+    Accelerate(samples, track);
+    SmoothTrack(track, mode);
 }

@@ -40,12 +40,11 @@ FilterMode FilterModeOf(Extended minStep);
 
 // Exchange sort of the first n (3 or 5) values of a five-value window.
 void SortWindow(Extended* window, int n);
-// As SortWindow, but a centre value of five strictly below the four others
-// stays where it is, so the value taken from the centre is that dip.
-void SortWindowKeepDip(Extended* window, int n);
 
 // Median and averaging stages of the radius filter: fills radiusMed and
-// radiusAvg from radius. The fine and medium modes need at least 4 points.
+// radiusAvg from radius. The fine and medium modes need at least 4 points;
+// where a window of five fits, the medium mode keeps a radius strictly below
+// the four around it instead of their median.
 void FilterRadius(std::vector<TrackPoint>& track, FilterMode mode);
 // Lateral and longitudinal acceleration of every inner sample.
 void Accelerate(const std::vector<Sample>& samples, std::vector<TrackPoint>& track);

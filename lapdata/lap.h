@@ -12,18 +12,18 @@
 
 // Derived values of one sample.
 struct TrackPoint {
-    Extended speed = 0;        // km/h, copy of the sample's speed
-    std::int32_t turnDir = 0;  // +1 left (heading did not grow), -1 right, 0 at the ends
-    Extended x = 0;            // metres east of sample 0
-    Extended y = 0;            // metres north of sample 0
-    Extended radius = 0;       // metres; 9999.9 for a straight
-    Extended radiusMed = 0;
-    Extended radiusAvg = 0;  // radius used for the lateral acceleration
-    Extended lateralG = 0;
-    Extended longitudinalG = 0;
-    Extended radiusSm = 0;
-    Extended lateralGSm = 0;       // the overlay's XG is its negative
-    Extended longitudinalGSm = 0;  // the overlay's YG
+    Extended speed = 0;            // km/h, copy of the sample's speed
+    std::int32_t turnDir = 0;      // +1 left (heading did not grow), -1 right, 0 at the ends
+    Extended x = 0;                // metres east of sample 0
+    Extended y = 0;                // metres north of sample 0
+    Extended radius = 0;           // metres: circle through it and its neighbours; 9999.9 straight
+    Extended radiusMed = 0;        // metres: radius after the filter's median stage
+    Extended radiusAvg = 0;        // metres: radiusMed averaged, the radius of lateralG
+    Extended lateralG = 0;         // G across the path: speed² / radiusAvg, + left, - right
+    Extended longitudinalG = 0;    // G along the path from the speed change; - when braking
+    Extended radiusSm = 0;         // metres: radiusAvg smoothed; no output reads it
+    Extended lateralGSm = 0;       // lateralG smoothed; the overlay's XG is its negative
+    Extended longitudinalGSm = 0;  // longitudinalG smoothed; the overlay's YG
 };
 
 struct Lap {

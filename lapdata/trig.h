@@ -32,18 +32,26 @@ Approx ArcCosFast(Extended x);
 // Rounds when every value within the error rounds the same way.
 bool Decide(const Approx& a, Extended& rounded);
 
+// What calls of Cos and ArcCos took beyond the fast path, for the tests: the
+// program itself counts nothing.
+struct SlowPathCounts {
+    std::uint64_t slow = 0;        // calls that went to CosSlow or ArcCosSlow
+    std::uint64_t doubleQuad = 0;  // of those, the ones libquadmath left undecided
+};
+
+// Cos and ArcCos, the very same evaluations, counting into `counts`.
+Extended CosCounting(Extended x, SlowPathCounts& counts);
+Extended ArcCosCounting(Extended x, SlowPathCounts& counts);
+
 // The slow paths behind an undecided fast result: libquadmath, then the
 // double-quad evaluation below where libquadmath cannot decide either.
-Extended CosSlow(Extended x);
-Extended ArcCosSlow(Extended x);
+// They count into `counts` when given one.
+Extended CosSlow(Extended x, SlowPathCounts* counts = nullptr);
+Extended ArcCosSlow(Extended x, SlowPathCounts* counts = nullptr);
 
 // The last resort in double-__float128 arithmetic (about 220 bits);
 // CosDoubleQuad takes |x| < 2^20.
 Extended CosDoubleQuad(Extended x);
 Extended ArcCosDoubleQuad(Extended x);
-
-// How many calls of Cos and ArcCos have gone to the slow paths so far.
-std::uint64_t SlowPathCount();
-std::uint64_t DoubleQuadCount();
 
 }  // namespace trig_detail

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -42,31 +43,6 @@ TEST(TrackDerivation, PathRadiusFollowsTheBisectorRules) {
     for (const auto& c : cases)
         EXPECT_NEAR(PathRadius(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), c.expected, 1e-12L)
             << c.p[2];
-}
-
-TEST(TrackDerivation, MedianWindows) {
-    const struct {
-        Extended w[5];
-        Extended plain, keepDip;
-    } cases[] = {
-        {{30, 20, 10, 15, 25}, 20, 10},  // a strict dip keeps its value
-        {{30, 20, 10, 10, 25}, 20, 20},  // 10 is not strictly below its neighbour
-        {{1, 2, 3, 4, 5}, 3, 3},
-        {{5, 4, 3, 2, 1}, 3, 3},
-    };
-    for (const auto& c : cases) {
-        Extended plain[5], dip[5];
-        std::copy(c.w, c.w + 5, plain);
-        std::copy(c.w, c.w + 5, dip);
-        SortWindow(plain, 5);
-        SortWindowKeepDip(dip, 5);
-        EXPECT_EQ(plain[2], c.plain);
-        EXPECT_EQ(dip[2], c.keepDip);
-        EXPECT_TRUE(std::is_sorted(plain, plain + 5));
-    }
-    Extended three[5] = {3, 1, 2, 0, 0};
-    SortWindowKeepDip(three, 3);
-    EXPECT_EQ(three[1], 2);
 }
 
 // A lap of `count` samples `step` seconds apart, driven due north, with its
@@ -125,6 +101,64 @@ std::vector<TrackPoint> WithRadii(std::initializer_list<Extended> radii) {
         calc.push_back(c);
     }
     return calc;
+}
+
+// The median of five radii around sample 3 of a seven-sample track: the
+// fine mode takes the middle value, the medium mode keeps a strict dip.
+TEST(TrackDerivation, MedianWindows) {
+    const struct {
+        Extended w[5];
+        Extended fine, medium;
+    } cases[] = {
+        {{30, 20, 10, 15, 25}, 20, 10},  // a strict dip keeps its value
+        {{30, 20, 10, 10, 25}, 20, 20},  // 10 is not strictly below its neighbour
+        {{1, 2, 3, 4, 5}, 3, 3},
+        {{5, 4, 3, 2, 1}, 3, 3},
+    };
+    for (const auto& c : cases) {
+        auto fine = WithRadii({0, c.w[0], c.w[1], c.w[2], c.w[3], c.w[4], 0});
+        auto medium = fine;
+        FilterRadius(fine, FilterMode::Fine);
+        FilterRadius(medium, FilterMode::Medium);
+        EXPECT_EQ(fine[3].radiusMed, c.fine) << c.w[0];
+        EXPECT_EQ(medium[3].radiusMed, c.medium) << c.w[0];
+    }
+}
+
+// Every window of five the median stage takes, against its definition: the
+// middle of the five sorted, or in the medium mode the centre where it is the
+// unique least. Random tracks of every length up to 20, drawing from a pool
+// with ties, extremes and a denormal, and from a wide random range. No NaN:
+// the radius clamp has replaced it before the filter runs.
+TEST(TrackDerivation, MedianStageTakesTheSortedMiddleOrTheDip) {
+    std::mt19937_64 rng(18);
+    const Extended pool[] = {0, 9999.9L, 0.5L, 12, 12, 30, 30, 47.25L, 1e-4950L, 150};
+    long windows = 0, dips = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::size_t count = 7 + rng() % 14;
+        std::vector<TrackPoint> fine(count);
+        for (TrackPoint& p : fine)
+            p.radius = rng() % 3 ? pool[rng() % std::size(pool)]
+                                 : std::ldexp(static_cast<Extended>(rng() >> 11),
+                                              static_cast<int>(rng() % 30) - 60);
+        std::vector<TrackPoint> medium = fine;
+        FilterRadius(fine, FilterMode::Fine);
+        FilterRadius(medium, FilterMode::Medium);
+        for (std::size_t j = 3; j + 4 <= count; ++j, ++windows) {
+            Extended w[5];
+            for (std::size_t k = 0; k < 5; ++k)
+                w[k] = fine[j - 2 + k].radius;
+            const Extended centre = w[2];
+            std::sort(w, w + 5);
+            const bool dip = w[0] == centre && w[1] > centre;
+            dips += dip;
+            ASSERT_EQ(fine[j].radiusMed, w[2]) << round << " " << j;
+            ASSERT_EQ(medium[j].radiusMed, dip ? centre : w[2]) << round << " " << j;
+        }
+    }
+    // Both outcomes of the medium mode were seen often.
+    EXPECT_GT(dips, windows / 10);
+    EXPECT_LT(dips, windows / 2);
 }
 
 TEST(TrackDerivation, FineFilterAveragesFiveMedians) {

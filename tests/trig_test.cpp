@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "tests/kit/files.h"
+#include "tests/kit/programs.h"
+
 namespace {
 
 // The sanitizer build runs the same sets, thinned.
@@ -137,23 +140,25 @@ struct Tally {
 };
 
 using Fast = trig_detail::Approx (*)(Extended);
+using Counting = Extended (*)(Extended, trig_detail::SlowPathCounts&);
 
-Tally Sweep(const char* fn, Extended (*ours)(Extended), long double (*libm)(long double),
-            MpfrFn reference, Fast fast, bool (*fastApplies)(Extended), const ArgSet& set) {
+Tally Sweep(const char* fn, Extended (*ours)(Extended), Counting counting,
+            long double (*libm)(long double), MpfrFn reference, Fast fast,
+            bool (*fastApplies)(Extended), const ArgSet& set) {
     Mpfr mpfr;
     Tally t;
-    const auto slowBefore = trig_detail::SlowPathCount();
-    const auto doubleQuadBefore = trig_detail::DoubleQuadCount();
+    trig_detail::SlowPathCounts counts;
     int shown = 0;
     for (const Extended x : set.make()) {
         ++t.args;
         const Extended want = mpfr.Rounded(reference, x);
         const Extended got = ours(x);
-        if (!SameBits(got, want)) {
+        const Extended counted = counting(x, counts);
+        if (!SameBits(got, want) || !SameBits(counted, want)) {
             ++t.wrong;
             if (shown++ < 5)
-                ADD_FAILURE() << fn << "(" << std::hexfloat << x << ") = " << got << ", want "
-                              << want;
+                ADD_FAILURE() << fn << "(" << std::hexfloat << x << ") = " << got << " (counting "
+                              << counted << "), want " << want;
         }
         if (!SameBits(libm(x), want)) ++t.libm;
         // The claimed bound of the fast path, on every eighth argument.
@@ -165,8 +170,8 @@ Tally Sweep(const char* fn, Extended (*ours)(Extended), long double (*libm)(long
             }
         }
     }
-    t.slow = static_cast<long>(trig_detail::SlowPathCount() - slowBefore);
-    t.doubleQuad = static_cast<long>(trig_detail::DoubleQuadCount() - doubleQuadBefore);
+    t.slow = static_cast<long>(counts.slow);
+    t.doubleQuad = static_cast<long>(counts.doubleQuad);
     t.worst = mpfr.worst;
     std::printf("%-7s %-52s %7ld args %5ld slow path, %6ld libm differs, fast error 2^%.2f\n", fn,
                 set.name, t.args, t.slow, t.libm, t.worst > 0 ? std::log2(t.worst) : -INFINITY);
@@ -232,7 +237,8 @@ TEST(TrigTest, CosIsCorrectlyRounded) {
     };
     Tally sum;
     for (const auto& s : sets)
-        Add(sum, Sweep("Cos", Cos, cosl, mpfr_cos, trig_detail::CosFast, CosFastApplies, s));
+        Add(sum, Sweep("Cos", Cos, trig_detail::CosCounting, cosl, mpfr_cos, trig_detail::CosFast,
+                       CosFastApplies, s));
     Report("Cos", sum);
     EXPECT_EQ(sum.wrong, 0);
     EXPECT_EQ(sum.boundBroken, 0);
@@ -255,8 +261,8 @@ TEST(TrigTest, ArcCosIsCorrectlyRounded) {
     };
     Tally sum;
     for (const auto& s : sets)
-        Add(sum, Sweep("ArcCos", ArcCos, acosl, mpfr_acos, trig_detail::ArcCosFast,
-                       ArcCosFastApplies, s));
+        Add(sum, Sweep("ArcCos", ArcCos, trig_detail::ArcCosCounting, acosl, mpfr_acos,
+                       trig_detail::ArcCosFast, ArcCosFastApplies, s));
     Report("ArcCos", sum);
     EXPECT_EQ(sum.wrong, 0);
     EXPECT_EQ(sum.boundBroken, 0);
@@ -278,9 +284,9 @@ TEST(TrigTest, SlowPathsAreCorrectlyRounded) {
     for (const Extended x : Around(1, 1000))
         acosArgs.push_back(x);
     const Path paths[] = {
-        {"CosSlow", trig_detail::CosSlow, mpfr_cos, cosArgs},
+        {"CosSlow", [](Extended x) { return trig_detail::CosSlow(x); }, mpfr_cos, cosArgs},
         {"CosDoubleQuad", trig_detail::CosDoubleQuad, mpfr_cos, cosArgs},
-        {"ArcCosSlow", trig_detail::ArcCosSlow, mpfr_acos, acosArgs},
+        {"ArcCosSlow", [](Extended x) { return trig_detail::ArcCosSlow(x); }, mpfr_acos, acosArgs},
         {"ArcCosDoubleQuad", trig_detail::ArcCosDoubleQuad, mpfr_acos, acosArgs},
     };
     Mpfr mpfr;
@@ -327,6 +333,35 @@ TEST(TrigTest, ExactAndLimitValues) {
     // Finite extremes go through the slow path and still round correctly.
     for (const Extended x : {LDBL_MAX, -LDBL_MAX, 0x1p20L, 1e30L})
         EXPECT_TRUE(SameBits(Cos(x), mpfr.Rounded(mpfr_cos, x))) << std::hexfloat << x;
+}
+
+// The counting entry points count what leaves the fast path, and only that.
+TEST(TrigTest, CountingSeesTheSlowPath) {
+    struct Case {
+        Extended (*fn)(Extended, trig_detail::SlowPathCounts&);
+        Extended x;
+        std::uint64_t slow;
+    };
+    const Case cases[] = {
+        {trig_detail::CosCounting, 0.6L, 0},        {trig_detail::CosCounting, 3.0L, 0},
+        {trig_detail::CosCounting, LDBL_MAX, 1},    {trig_detail::CosCounting, 0x1p20L, 1},
+        {trig_detail::ArcCosCounting, 0.3L, 0},     {trig_detail::ArcCosCounting, -1.0L, 0},
+        {trig_detail::ArcCosCounting, 0x1p-50L, 0},
+    };
+    for (const auto& c : cases) {
+        trig_detail::SlowPathCounts counts;
+        c.fn(c.x, counts);
+        EXPECT_EQ(counts.slow, c.slow) << std::hexfloat << c.x;
+        EXPECT_EQ(counts.doubleQuad, 0u) << std::hexfloat << c.x;
+    }
+}
+
+// The committed sin and cos table is what its generator writes today.
+TEST(TrigTest, TableIsTheGeneratorsOutput) {
+    const ProgramRun run = RunProgram(GENTRIGTABLE_PATH, {}, ".");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ReadBytes(TRIGTABLE_PATH))
+        << "lapdata/trigtable.inc differs from the output of tools/gentrigtable";
 }
 
 }  // namespace
