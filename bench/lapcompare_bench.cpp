@@ -1,6 +1,6 @@
 // The lap comparison of 20 generated laps of 2,400 samples each: a whole
 // lap of the circuit, cut at the start line, resampled to 2,400 samples.
-// BM_CompareLaps is the comparison alone; BM_ExportComparisonCsv loads the
+// BM_CompareLaps/0 is the comparison alone; BM_ExportComparisonCsv loads the
 // lap files, compares them and writes the CSV.
 #include <benchmark/benchmark.h>
 
@@ -47,9 +47,14 @@ std::vector<std::vector<Sample>> GeneratedLaps() {
     return laps;
 }
 
+// With state.range(0) 1, every lap but the first leaves the path after its
+// first 100 samples and stays 2 km off it: the search's worst case.
 void BM_CompareLaps(benchmark::State& state) {
     std::vector<LapToCompare> laps;
     for (std::vector<Sample>& samples : GeneratedLaps()) {
+        if (state.range(0) == 1 && !laps.empty())
+            for (std::size_t i = 100; i < samples.size(); ++i)
+                samples[i].lat += 0.02L;
         Lap lap;
         lap.samples = std::move(samples);
         lap.dataNumber = std::to_string(1000 + laps.size());
@@ -63,7 +68,7 @@ void BM_CompareLaps(benchmark::State& state) {
     }
     state.counters["laps"] = static_cast<double>(placed);
 }
-BENCHMARK(BM_CompareLaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareLaps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExportComparisonCsv(benchmark::State& state) {
     const std::filesystem::path folder =

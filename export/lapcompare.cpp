@@ -70,6 +70,7 @@ struct Placed {
 // distances made non-decreasing.
 struct Path {
     std::vector<double> x, y, distD;
+    std::vector<double> along;  // metres along the path from its first point
     std::vector<Extended> dist;
     Placed own;  // the reference timed by its own samples
     Extended lengthM = 0;
@@ -94,6 +95,12 @@ bool MakePath(const LapToCompare& lap, Frame& frame, Path& path) {
         path.y.push_back(y);
         path.dist.push_back(reached);
         path.distD.push_back(static_cast<double>(reached));
+        if (path.along.empty()) {
+            path.along.push_back(0);
+        } else {
+            const double dx = x - path.x[path.x.size() - 2], dy = y - path.y[path.y.size() - 2];
+            path.along.push_back(path.along.back() + std::sqrt(dx * dx + dy * dy));
+        }
         path.own.Add(reached, p.elapsedSec, p.speedKmh);
     }
     if (path.x.size() < 2) return false;
@@ -154,6 +161,18 @@ Placed Place(const LapToCompare& lap, const Frame& frame, const Path& path) {
                 best = dist2;
                 bestU = u;
                 bestSeg = s;
+                continue;
+            }
+            // A segment whose far end is less far along the path than the
+            // sample is from this one, less the best distance, cannot be
+            // nearer: skip those at once (with room for the extended last
+            // segment), so that samples far off the path cost little.
+            const double gap = std::sqrt(dist2) - std::sqrt(best) - static_cast<double>(kHoldM);
+            if (gap > 0) {
+                const auto far =
+                    std::upper_bound(path.along.begin() + static_cast<std::ptrdiff_t>(s) + 2,
+                                     path.along.end(), path.along[s + 1] + gap);
+                s = static_cast<std::size_t>(far - path.along.begin()) - 2;
             }
         }
         if (bestSeg == segments) {
