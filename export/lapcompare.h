@@ -63,8 +63,9 @@ struct LeftOutLap {
     LeftOutReason reason;
 };
 
-// A lap as compared. Values are NaN where the lap has none: more than the
-// hold beyond its first or last placed sample.
+// A lap as compared. Values are NaN where there is none: more than 20 m
+// beyond the lap's first or last placed sample, a sample without a speed,
+// or for the delta, no reference time there.
 struct ComparedLap {
     std::string dataNo;
     std::string lapTime;
@@ -84,9 +85,10 @@ struct Comparison {
     std::vector<LeftOutLap> leftOut;     // in the order given
 };
 
-// Compares `laps` (at most kMaxComparedLaps) with the one named in the
-// options, or else with the fastest by the list's lap time (the first of
-// equals). A reference that cannot serve is left out and the fastest of the
-// rest serves. Nothing when no lap can be the reference.
+// Compares `laps` with the one named in the options, or else with the
+// fastest by the list's lap time (the first of equals). A reference that
+// cannot serve is left out and the fastest of the rest serves. Nothing when
+// no lap can be the reference. Callers refuse more than kMaxComparedLaps
+// laps (CheckLapCountToCompare).
 std::optional<Comparison> CompareLaps(const std::vector<LapToCompare>& laps,
                                       const CompareOptions& options);
