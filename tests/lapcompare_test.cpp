@@ -298,6 +298,7 @@ TEST(LapCompareTest, LapsEndingEarlyHoldTwentyMetres) {
 TEST(LapCompareTest, BadLapsAreNamedAndLeftOut) {
     const std::vector<Sample> good = TrackLap(40, 20, NoShift);
     const std::vector<Sample> slower = TrackLap(40, 20, NoShift, kTrackLength, 1.02);
+    const std::vector<Sample> hairSlower = TrackLap(40, 20, NoShift, kTrackLength, 1.000005);
     const std::vector<Sample> oneSample = {good[5]};  // lap time 0: the fastest
     const std::vector<Sample> elsewhere = TrackLap(
         40, 20,
@@ -334,6 +335,8 @@ TEST(LapCompareTest, BadLapsAreNamedAndLeftOut) {
          1,
          {{"0002", LeftOutReason::TooFewSamples}}},
         {"named unknown", {slower, good}, "0009", 1, {}},
+        // 0.08 ms slower shows the same lap time: the first of equals serves.
+        {"same lap time shown", {hairSlower, good}, {}, 0, {}},
         {"named", {slower, good}, "0001", 0, {}},
         {"another track", {elsewhere, slower, good}, {}, 1, {{"0001", LeftOutReason::NotPlaced}}},
         {"positions no numbers", {broken, good}, {}, 1, {}},
