@@ -1,11 +1,13 @@
-// lapcsv: the lap list, the three CSV exports, the racing line picture and
-// GPX from the command line, by the same export steps the window runs.
+// lapcsv: the lap list, the three CSV exports, the racing line picture, GPX
+// and the lap comparison from the command line, by the same export steps the
+// window runs.
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "export/comparecsv.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
 #include "export/sharing.h"
@@ -147,6 +149,44 @@ int RunGpx(const std::optional<std::string>& dir, const std::optional<std::strin
     return Report(ExportGpx(chosen, TargetOf(out, force, ".gpx"), toUtc));
 }
 
+// The laps compared with the fastest of them or with --ref, as CSV. Laps
+// left out are named on stderr as the other exports name theirs.
+int RunCompare(const std::optional<std::string>& dir, const std::optional<std::string>& laps,
+               const std::optional<std::string>& ref, const std::optional<std::string>& splits,
+               const std::string& out, bool force) {
+    const std::vector<LapSource> chosen = ChosenLaps(dir, laps);
+    CheckLapCountToCompare(chosen.size());
+    CompareOptions options;
+    if (splits) {
+        const bool digits = !splits->empty() && splits->size() <= 2 &&
+                            splits->find_first_not_of("0123456789") == std::string::npos;
+        options.splits = digits ? std::stoi(*splits) : 0;
+        if (options.splits < 1 || options.splits > kMaxSplits)
+            throw Error("分割数は 1 から 10 までです: " + *splits);
+    }
+    if (ref) {
+        // Among the chosen laps, by the rule of --laps.
+        std::vector<LapRow> rows(chosen.size());
+        for (std::size_t k = 0; k < chosen.size(); ++k)
+            rows[k].cells[0] = chosen[k].label;
+        const auto named = RowOfDataNumber(rows, *ref);
+        if (!named) throw Error("基準のラップが比較するラップの中にありません: " + *ref);
+        options.referenceNo = chosen[*named].label;
+    }
+    const ComparisonOutcome outcome = ExportComparisonCsv(chosen, TargetOf(out, force), options);
+    std::string warnings;
+    std::vector<std::string> labels = outcome.exported.skipped;
+    for (const LeftOutLap& lap : outcome.leftOut) {
+        warnings += "lapcsv: " + lap.dataNo + ": " + LeftOutMessage(lap.reason) + "\n";
+        labels.push_back(lap.dataNo);
+    }
+    platform::WriteStandardError(warnings);
+    if (outcome.exported.status != ExportStatus::Written && !outcome.leftOut.empty())
+        throw Error("比較できるラップがありません。何も出力していません: " +
+                    JoinWithCommas(labels));
+    return Report(outcome.exported);
+}
+
 int RunFiles(const std::vector<std::string>& files, const std::string& out, bool force) {
     return Report(ExportPickedLapFiles(files, TargetOf(out, force)));
 }
@@ -236,6 +276,15 @@ int main(int argc, char** argv) {
            "ロガーの時計の UTC との時差 (例: +09:00)。既定: このコンピュータのタイムゾーン")
         ->type_name("±HH:MM");
 
+    std::optional<std::string> ref, splits;
+    CLI::App* compare = app.add_subcommand(
+        "compare", "選んだラップを基準ラップと距離で比べ、速度とタイム差を CSV に出力します");
+    AddLapOptions(*compare, dir, laps);
+    compare->add_option("--ref", ref, "基準ラップのデータ番号 (既定: 最速のラップ)")
+        ->type_name("NO");
+    compare->add_option("--splits", splits, "区間の数 1 から 10 (既定: 4)")->type_name("N");
+    AddOutputOptions(*compare, out, force);
+
     CLI::App* filesCommand =
         app.add_subcommand("files", "指定した順のラップファイルのオーバーレイ CSV を出力します");
     AddOutputOptions(*filesCommand, out, force);
@@ -268,6 +317,7 @@ int main(int argc, char** argv) {
         if (overlay->parsed()) return RunOverlay(dir, laps, out, force);
         if (map->parsed()) return RunMap(dir, laps, out, force);
         if (gpx->parsed()) return RunGpx(dir, laps, out, force, utcOffset);
+        if (compare->parsed()) return RunCompare(dir, laps, ref, splits, out, force);
         if (filesCommand->parsed()) return RunFiles(files, out, force);
         return RunRaw(file, out, force);
     } catch (...) {

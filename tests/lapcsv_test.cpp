@@ -129,6 +129,53 @@ TEST_F(LapcsvTest, MapAndGpxOfChosenLaps) {
     EXPECT_EQ(FolderEntries(out.Path()), (std::vector<std::string>{"laps.gpx", "line.svg"}));
 }
 
+TEST_F(LapcsvTest, CompareOfChosenLaps) {
+    ScratchDir full;
+    SessionOptions options;  // whole laps, cut at the start line
+    options.laps = 3;
+    options.sampleHz = 5;
+    WriteSession(full.Path(), options);
+    const ProgramRun all = Run({"compare", "--dir", full.Path(), "-o", "all"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out + all.err, "");
+    const auto rows = CsvRows(ReadBytes(out / "all.csv"));
+    ASSERT_GT(rows.size(), 800u);
+    EXPECT_EQ(rows[0], "Dist,Spd0001,Delta0001,Spd0002,Delta0002,Spd0003,Delta0003");
+    EXPECT_EQ(rows[1].substr(0, 4), "0.0,");
+    EXPECT_EQ(rows[2].substr(0, 4), "5.0,");
+
+    // The reference named by its value: its delta is 0 on every row.
+    const ProgramRun two = Run({"compare", "--dir", full.Path(), "--laps", "2-3", "--ref", "3",
+                                "--splits", "2", "-o", "two"});
+    ASSERT_EQ(two.status, 0) << two.err;
+    const auto twoRows = CsvRows(ReadBytes(out / "two.csv"));
+    EXPECT_EQ(twoRows[0], "Dist,Spd0002,Delta0002,Spd0003,Delta0003");
+    EXPECT_EQ(twoRows.size(), rows.size());
+    for (std::size_t r = 1; r < twoRows.size(); ++r)
+        EXPECT_EQ(twoRows[r].substr(twoRows[r].rfind(',')), ",0.000") << twoRows[r];
+
+    // Laps of 120 samples lie on different parts of the circuit: those that
+    // do not meet the first are named and left out.
+    const ProgramRun parts = Run({"compare", "-o", "parts"});
+    ASSERT_EQ(parts.status, 0) << parts.err;
+    std::string named;
+    for (const char* no : {"0002", "0003", "0004", "0005"})
+        named += "lapcsv: " + std::string(no) +
+                 ": 基準ラップのコースに重ならないため、比較から外しました\n";
+    EXPECT_EQ(parts.err, named);
+    EXPECT_EQ(CsvRows(ReadBytes(out / "parts.csv"))[0], "Dist,Spd0001,Delta0001");
+
+    ScratchDir many;
+    options.laps = 21;
+    options.samplesPerLap = 2;
+    WriteSession(many.Path(), options);
+    const ProgramRun tooMany = Run({"compare", "--dir", many.Path(), "-o", "many"});
+    EXPECT_EQ(tooMany.status, 1);
+    EXPECT_EQ(tooMany.err, "lapcsv: 比較できるのは 20 周までです。選んだラップは 21 周です。\n");
+    EXPECT_EQ(FolderEntries(out.Path()),
+              (std::vector<std::string>{"all.csv", "parts.csv", "two.csv"}));
+}
+
 TEST_F(LapcsvTest, ExistingOutputNeedsForce) {
     const struct {
         std::vector<std::string> command;
@@ -139,6 +186,7 @@ TEST_F(LapcsvTest, ExistingOutputNeedsForce) {
         {{"raw", "-o", "old.csv", temp + "Temp0001.dtb"}, "old.csv"},
         {{"map", "-o", "old.txt"}, "old.svg"},
         {{"gpx", "-o", "old"}, "old.gpx"},
+        {{"compare", "--laps", "0001", "-o", "old.txt"}, "old.csv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command[0]);
@@ -181,6 +229,12 @@ TEST_F(LapcsvTest, ErrorsWriteNothing) {
          "lapcsv: " + out.Path() + ": ラップファイルがありません\n"},
         {{"overlay", "-o", "gone/x"}, "lapcsv: gone/x.csv: ファイル名の指定が間違っています\n"},
         {{"raw", "-o", "x", "notalap.dtb"}, "lapcsv: notalap.dtb: ラップファイルではありません\n"},
+        {{"compare", "--splits", "0", "-o", "x"}, "lapcsv: 分割数は 1 から 10 までです: 0\n"},
+        {{"compare", "--splits", "11", "-o", "x"}, "lapcsv: 分割数は 1 から 10 までです: 11\n"},
+        {{"compare", "--splits", "four", "-o", "x"}, "lapcsv: 分割数は 1 から 10 までです: four\n"},
+        {{"compare", "--laps", "2-3", "--ref", "0004", "-o", "x"},
+         "lapcsv: 基準のラップが比較するラップの中にありません: 0004\n"},
+        {{"compare", "--laps", "0099", "-o", "x"}, "lapcsv: データ番号が見つかりません: 0099\n"},
         {{"overlay", "--dir", unreadable.Path(), "-o", "x"},
          canDeny ? "lapcsv: " + (unreadable / "Temp0002.dtb") +
                        ": ファイルへのアクセスが拒否されました\n"
@@ -222,7 +276,7 @@ TEST_F(LapcsvTest, UsageHelpAndVersion) {
     }
     const ProgramRun help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"list", "overlay", "files", "raw"})
+    for (const char* command : {"list", "overlay", "files", "raw", "compare"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     EXPECT_EQ(Run({"overlay", "--help"}).status, 0);
     const ProgramRun version = Run({"--version"});

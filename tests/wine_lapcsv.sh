@@ -60,6 +60,8 @@ for hz in 20 10 5 1; do
   same raw -o OUT "$s/Temp0002.dtb"
   same map --dir "$s" --laps 1-2 -o OUT
   same gpx --dir "$s" --utc-offset +09:00 -o OUT
+  same compare --dir "$s" -o OUT
+  same compare --dir "$s" --laps 2-4 --ref 4 --splits 3 -o OUT
 done
 
 # What goes wrong reads the same, with the same exit codes.
@@ -70,6 +72,8 @@ same list --dir nofolder
 same overlay --dir s1 --laps 7 -o OUT
 same overlay --dir s1 --laps 3-1 -o OUT
 same overlay --dir s1 -o nofolder/out
+same compare --dir s1 --splits 0 -o OUT
+same compare --dir s1 --laps 1-2 --ref 3 -o OUT
 touch taken.csv
 same raw -o taken s1/Temp0001.dtb
 same convert

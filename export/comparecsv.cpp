@@ -1,0 +1,73 @@
+#include "export/comparecsv.h"
+
+#include <cmath>
+
+#include "export/csvwriter.h"
+#include "text/error.h"
+#include "text/numtext.h"
+
+namespace {
+
+// A value, or an empty cell where the lap has none.
+void AppendCell(std::string& out, Extended value, int decimals) {
+    out += ',';
+    if (std::isfinite(value)) AppendFixed(out, value, decimals);
+}
+
+}  // namespace
+
+std::string ComparisonCsvHeader(const Comparison& comparison) {
+    std::string header = "Dist";
+    for (const ComparedLap& lap : comparison.laps)
+        header += ",Spd" + lap.dataNo + ",Delta" + lap.dataNo;
+    return header;
+}
+
+void AppendComparisonCsvRow(std::string& out, const Comparison& comparison, std::size_t row) {
+    AppendFixed(out, comparison.distM[row], 1);
+    for (const ComparedLap& lap : comparison.laps) {
+        AppendCell(out, lap.speedKmh[row], 2);
+        AppendCell(out, lap.deltaSec[row], 3);
+    }
+}
+
+void WriteComparisonCsv(const Comparison& comparison, const std::string& target) {
+    CsvWriter out(target);
+    out.AddLine(ComparisonCsvHeader(comparison));
+    std::string line;
+    for (std::size_t row = 0; row < comparison.distM.size(); ++row) {
+        line.clear();
+        AppendComparisonCsvRow(line, comparison, row);
+        out.AddLine(line);
+    }
+    out.Commit();
+}
+
+void CheckLapCountToCompare(std::size_t count) {
+    if (count <= kMaxComparedLaps) return;
+    std::string message = "比較できるのは ";
+    AppendInt(message, static_cast<std::int32_t>(kMaxComparedLaps));
+    message += " 周までです。選んだラップは ";
+    AppendInt(message, static_cast<std::int32_t>(count));
+    message += " 周です。";
+    throw Error(message);
+}
+
+ComparisonOutcome ExportComparisonCsv(const std::vector<LapSource>& laps, const std::string& target,
+                                      const CompareOptions& options) {
+    CheckLapCountToCompare(laps.size());
+    ComparisonOutcome outcome;
+    const std::vector<LapToCompare> loaded = LoadLapsToCompare(laps, outcome.exported.skipped);
+    const std::optional<Comparison> comparison = CompareLaps(loaded, options);
+    if (comparison) {
+        WriteComparisonCsv(*comparison, target);
+        outcome.leftOut = comparison->leftOut;
+    } else {
+        for (const LapToCompare& lap : loaded)
+            outcome.leftOut.push_back({lap.dataNo, LeftOutReason::TooFewSamples});
+    }
+    outcome.exported.status = laps.empty() ? ExportStatus::NothingToExport
+                              : comparison ? ExportStatus::Written
+                                           : ExportStatus::NoLapLoaded;
+    return outcome;
+}
