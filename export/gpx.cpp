@@ -128,10 +128,17 @@ std::optional<int> ParseUtcOffset(std::string_view text) {
     if (text.empty() || (text[0] != '+' && text[0] != '-')) return std::nullopt;
     const int sign = text[0] == '-' ? -1 : 1;
     text.remove_prefix(1);
+    // Hours of one or two digits, then minutes after a colon or, after two
+    // digits of hours, straight after them: +9, +09, +9:30, +09:30, +0930.
+    const std::size_t colon = text.find(':');
+    const std::size_t hourDigits = colon != std::string_view::npos ? colon
+                                   : text.size() == 4              ? 2
+                                                                   : text.size();
+    if (hourDigits < 1 || hourDigits > 2) return std::nullopt;
     int hours = 0, minutes = 0;
-    if (!TakeDigits(text, 2, hours)) return std::nullopt;
+    if (!TakeDigits(text, hourDigits, hours)) return std::nullopt;
     if (!text.empty()) {
-        if (text[0] == ':') text.remove_prefix(1);
+        if (colon != std::string_view::npos) text.remove_prefix(1);
         if (!TakeDigits(text, 2, minutes) || !text.empty()) return std::nullopt;
     }
     if (minutes > 59 || hours * 60 + minutes > 14 * 60) return std::nullopt;

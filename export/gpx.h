@@ -32,8 +32,8 @@ using LocalToUtc = std::function<std::optional<std::int64_t>(std::int64_t localM
 // A clock that runs `minutes` ahead of UTC.
 LocalToUtc FixedUtcOffset(int minutes);
 
-// Minutes ahead of UTC of "+09:00", "-03:30", "+0930", "+09" or "Z"; nothing
-// for other text or beyond ±14:00.
+// Minutes ahead of UTC of "+09:00", "+9:00", "-03:30", "+0930", "+09", "+9"
+// or "Z"; nothing for other text or beyond ±14:00.
 std::optional<int> ParseUtcOffset(std::string_view text);
 
 // The GPX document. A sample is left out when its date-time cannot be shown

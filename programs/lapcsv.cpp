@@ -2,6 +2,7 @@
 // and the lap comparison from the command line, by the same export steps the
 // window runs.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "laplist/laplist.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "programs/commandline.h"
 #include "text/error.h"
 #include "text/extended.h"
 #include "text/names.h"
@@ -82,7 +84,7 @@ std::pair<std::size_t, std::size_t> SelectLaps(const std::vector<LapRow>& rows,
 std::string TargetOf(const std::string& out, bool force, std::string_view extension = ".csv") {
     const std::string target = ForceExtension(out, extension);
     if (!force && platform::KindOf(target) == platform::EntryKind::File)
-        throw Error(FileNameOf(target) + " は既に存在します。");
+        throw Error(FileNameOf(target) + " は既に存在します。置き換えるには -f を付けてください。");
     return target;
 }
 
@@ -231,7 +233,7 @@ void AddLapOptions(CLI::App& command, std::optional<std::string>& dir,
 
 }  // namespace
 
-// CLI11's help, version and error texts, written as lapcsv writes its own.
+// CLI11's help and version texts, written as lapcsv writes its own.
 int ExitWith(const CLI::App& app, const CLI::Error& e) {
     std::ostringstream out, err;
     const int status = app.exit(e, out, err);
@@ -240,13 +242,21 @@ int ExitWith(const CLI::App& app, const CLI::Error& e) {
     return status;
 }
 
+// A command line lapcsv cannot take: what is wrong, in Japanese, and where
+// the help is. Exit status 2, as CLI11 gives.
+int RefuseCommandLine(const std::string& message, const std::string& command) {
+    platform::WriteStandardError("lapcsv: " + message + "\n詳しくは lapcsv " +
+                                 (command.empty() ? "" : command + " ") +
+                                 "--help で表示します。\n");
+    return 2;
+}
+
 int main(int argc, char** argv) {
     UseExtendedPrecision();
     CLI::App app{"Laprix のラップファイルから Quorbel 用の CSV などを出力します。"};
     app.name("lapcsv");
     app.set_version_flag("--version", std::string("lapcsv ") + L2Q_VERSION_2);
     app.require_subcommand(1);
-    app.failure_message(CLI::FailureMessage::help);
 
     std::optional<std::string> dir, laps;
     std::string out;
@@ -271,10 +281,10 @@ int main(int argc, char** argv) {
     CLI::App* gpx = app.add_subcommand("gpx", "選んだラップを GPX 1.1 で出力します");
     AddLapOptions(*gpx, dir, laps);
     AddOutputOptions(*gpx, out, force, ".gpx");
-    gpx->add_option(
-           "--utc-offset", utcOffset,
-           "ロガーの時計の UTC との時差 (例: +09:00)。既定: このコンピュータのタイムゾーン")
-        ->type_name("±HH:MM");
+    gpx->add_option("--utc-offset", utcOffset,
+                    "ロガーの時計の UTC との時差 (例: +09:00、+9、-0330)。既定: "
+                    "このコンピュータのタイムゾーン")
+        ->type_name("+HH:MM");
 
     std::optional<std::string> ref, splits;
     CLI::App* compare = app.add_subcommand(
@@ -299,6 +309,20 @@ int main(int argc, char** argv) {
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
+    // A word where the command belongs that names none: say so, and name
+    // the command that was likely meant.
+    if (arguments.size() > 1 && !arguments[1].empty() && arguments[1][0] != '-') {
+        std::vector<std::string> names;
+        for (const CLI::App* command : app.get_subcommands({}))
+            names.push_back(command->get_name());
+        if (std::find(names.begin(), names.end(), arguments[1]) == names.end()) {
+            const std::string nearest = NearestCommand(arguments[1], names);
+            return RefuseCommandLine(
+                arguments[1] + " というコマンドはありません。" +
+                    (nearest.empty() ? std::string() : nearest + " のことですか?"),
+                "");
+        }
+    }
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& e) {
@@ -308,8 +332,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return ExitWith(app, e);
     } catch (const CLI::ParseError& e) {
-        ExitWith(app, e);
-        return 2;
+        std::string command;
+        for (const CLI::App* sub : app.get_subcommands({}))
+            if (sub->parsed()) command = sub->get_name();
+        return RefuseCommandLine(JapaneseParseError(e.get_name(), e.what()), command);
     }
 
     try {

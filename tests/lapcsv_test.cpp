@@ -195,7 +195,8 @@ TEST_F(LapcsvTest, ExistingOutputNeedsForce) {
         WriteBytes(out / c.target, "old");
         const ProgramRun kept = Run(c.command);
         EXPECT_EQ(kept.status, 1);
-        EXPECT_EQ(kept.err, "lapcsv: " + c.target + " は既に存在します。\n");
+        EXPECT_EQ(kept.err, "lapcsv: " + c.target +
+                                " は既に存在します。置き換えるには -f を付けてください。\n");
         EXPECT_EQ(ReadBytes(out / c.target), "old");
 
         std::vector<std::string> forced = c.command;
@@ -262,17 +263,30 @@ TEST_F(LapcsvTest, DataNumbersIgnoreLetterCase) {
     EXPECT_EQ(CsvRows(ReadBytes(out / "x.csv")).size(), 1u + 240 + 10);
 }
 
+// A command line lapcsv cannot take is told in Japanese, with the command
+// that was likely meant and where the help is; exit status 2.
 TEST_F(LapcsvTest, UsageHelpAndVersion) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{},
-                                               {"overlay"},
-                                               {"raw", "-o", "x"},
-                                               {"list", "--bogus"},
-                                               {"paint"},
-                                               {"raw", "-o", "x", "a", "b"}}) {
-        const ProgramRun run = Run(args);
-        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+        const char* help;  // the command whose help is named
+    } cases[] = {
+        {{}, "コマンドを指定してください。", ""},
+        {{"lst"}, "lst というコマンドはありません。list のことですか?", ""},
+        {{"ovrlay", "-o", "x"}, "ovrlay というコマンドはありません。overlay のことですか?", ""},
+        {{"paint"}, "paint というコマンドはありません。", ""},
+        {{"overlay"}, "--output を指定してください。", "overlay "},
+        {{"gpx", "-o", "x", "--utc-offset"}, "--utc-offset のあとに値を指定してください。", "gpx "},
+        {{"raw", "-o", "x"}, "FILE を指定してください。", "raw "},
+        {{"list", "--bogus"}, "余分な引数があります: --bogus", "list "},
+        {{"raw", "-o", "x", "a", "b"}, "余分な引数があります: b", "raw "},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.said;
+        EXPECT_EQ(run.err, std::string("lapcsv: ") + c.said + "\n詳しくは lapcsv " + c.help +
+                               "--help で表示します。\n");
+        EXPECT_EQ(run.out, "");
     }
     const ProgramRun help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
