@@ -290,27 +290,6 @@ TEST(UtcOffsetTest, Parse) {
 }
 
 #ifndef _WIN32  // Windows takes its zone from its own settings, not from TZ
-// Sets TZ for the process while it lives.
-class ZoneScope {
-  public:
-    explicit ZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ZoneScope() {
-        if (old_)
-            ::setenv("TZ", old_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    ZoneScope(const ZoneScope&) = delete;
-    ZoneScope& operator=(const ZoneScope&) = delete;
-
-  private:
-    std::optional<std::string> old_;
-};
 
 TEST_F(GpxTest, MachineZoneRules) {
     const struct {
@@ -332,7 +311,7 @@ TEST_F(GpxTest, MachineZoneRules) {
         if (ReadBytes(file).empty()) GTEST_SKIP() << "no time-zone data: " << file;
         std::string gpx;
         {
-            ZoneScope zone(c.zone);
+            TimeZoneScope zone(c.zone);
             gpx =
                 GpxText({{"1", "", {{c.local, 35, 139, 0, 0, 0}}}}, platform::MachineLocalToUtc());
         }

@@ -232,27 +232,6 @@ double SecondsAfter(const timespec& a, const timespec& b) {
     return static_cast<double>(a.tv_sec - b.tv_sec) + (a.tv_nsec - b.tv_nsec) * 1e-9;
 }
 
-// Sets the local time zone for the life of the object.
-class LocalZone {
-  public:
-    explicit LocalZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~LocalZone() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
-
 // Each file is stamped with its lap's end as local wall-clock time, and
 // stamps grow by at least two seconds with the data number even when the
 // laps are shorter than that.
@@ -262,7 +241,7 @@ TEST(SessionGenTest, FileStampsFollowTheDataNumber) {
         bool stampIsLapEnd;
     };
     // Away from UTC, so that a stamp taken as UTC shows.
-    const LocalZone zone("JST-9");
+    const TimeZoneScope zone("JST-9");
     for (const Case c : {Case{0, true}, Case{3, false}}) {
         SCOPED_TRACE("samples " + std::to_string(c.samplesPerLap));
         ScratchDir tmp;

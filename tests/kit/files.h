@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,19 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 void SetStamp(const std::string& path, std::time_t seconds);
 // Seconds since the epoch of a local calendar time.
 std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second);
+
+// Sets TZ, the C library's local time zone, for the life of the object.
+// (Windows' own zone, which the Windows side of the seam reads, stays.)
+class TimeZoneScope {
+  public:
+    explicit TimeZoneScope(const char* zone);
+    ~TimeZoneScope();
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+  private:
+    std::optional<std::string> old_;
+};
 
 // Makes a folder.
 void MakeFolder(const std::string& path);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 #include "tests/kit/files.h"
@@ -70,4 +72,18 @@ NoMoreFiles::~NoMoreFiles() {
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = static_cast<rlim_t>(old_);
     ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+TimeZoneScope::TimeZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+}
+
+TimeZoneScope::~TimeZoneScope() {
+    if (old_)
+        ::setenv("TZ", old_->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }

@@ -1,6 +1,8 @@
 // The test kit's files and folders on Windows.
 #include <windows.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 
@@ -51,3 +53,14 @@ bool NoMoreFiles::Usable() {
 NoMoreFiles::NoMoreFiles() : old_(0) {}
 
 NoMoreFiles::~NoMoreFiles() = default;
+
+TimeZoneScope::TimeZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::_putenv_s("TZ", zone);
+    ::_tzset();
+}
+
+TimeZoneScope::~TimeZoneScope() {
+    ::_putenv_s("TZ", old_ ? old_->c_str() : "");
+    ::_tzset();
+}
