@@ -9,7 +9,7 @@
 #include "export/comparecsv.h"
 #include "export/lapcompare.h"
 #include "lapdata/lap.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

@@ -356,7 +356,7 @@ void AppendCaptions(std::string& svg, const std::vector<RacingLineLap>& laps, st
     for (std::size_t i = 0; i < shown; ++i) {
         const RacingLineLap& lap = laps[i];
         const int y = kCaptionTop + kCaptionStep * static_cast<int>(i);
-        std::string head = lap.dataNo + "  " + lap.lapTime;
+        std::string head = lap.dataNumber + "  " + lap.lapTime;
         if (i == fastest) head += "  最速";
         AppendText(svg, kPanelX, y, 16, head, i == fastest ? " font-weight=\"bold\"" : "");
         AppendText(svg, kPanelX, y + 20, 13,

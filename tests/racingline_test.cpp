@@ -47,10 +47,10 @@ class RacingLineTest : public ::testing::Test {
 
 // A straight lap from the origin towards (dx, dy) metres, speeds from
 // `from` to `to` km/h.
-RacingLineLap Straight(std::string dataNo, double lapSeconds, double dx, double dy, double from,
+RacingLineLap Straight(std::string dataNumber, double lapSeconds, double dx, double dy, double from,
                        double to, int samples = 201) {
     RacingLineLap lap;
-    lap.dataNo = std::move(dataNo);
+    lap.dataNumber = std::move(dataNumber);
     lap.date = "2012/05/03";
     lap.startTime = "12:00:00";
     lap.lapTime = "1:00.000";
@@ -93,7 +93,7 @@ TEST_F(RacingLineTest, GeneratedSessionRenders) {
     for (std::size_t i = 1; i < lines.size(); ++i)
         if (lines[i].lapSeconds < lines[fastest].lapSeconds) fastest = i;
     const std::string marked = XPath("string(//*[local-name()='text'][contains(., '最速')])");
-    EXPECT_EQ(marked, lines[fastest].dataNo + "  " + lines[fastest].lapTime + "  最速");
+    EXPECT_EQ(marked, lines[fastest].dataNumber + "  " + lines[fastest].lapTime + "  最速");
     EXPECT_EQ(XPath("count(//*[local-name()='text'][contains(., ' km/h')])"), "3");
     EXPECT_NE(XPath("string(//*[local-name()='text'][contains(., '" + lines[0].date + " " +
                     lines[0].startTime + "  最高 " + lines[0].topSpeed + " km/h')])"),
@@ -181,7 +181,7 @@ TEST_F(RacingLineTest, BadInputGivesAValidPicture) {
         {"fewer speeds than positions", with([](RacingLineLap& l) { l.speedKmh.resize(7); })},
         {"lap seconds not a number", with([](RacingLineLap& l) { l.lapSeconds = NAN; })},
         {"texts to escape and broken UTF-8", with([](RacingLineLap& l) {
-             l.dataNo = "<a&b>\"'", l.date = "\xff\xfe\x01", l.lapTime = "\xe6\x9c";
+             l.dataNumber = "<a&b>\"'", l.date = "\xff\xfe\x01", l.lapTime = "\xe6\x9c";
          })},
         {"more laps than captions",
          std::vector<RacingLineLap>(40, Straight("9", 60, 10, 10, 1, 2, 3))},
