@@ -65,7 +65,12 @@ done
 
 # ---- Debian package -------------------------------------------------------
 echo "== lintian $(basename "$deb")"
-lintian -I --fail-on error "$deb" | sed 's/^/   /' || fail "lintian reports an error"
+status=0
+lintian -I --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || status=$?
+sed -e '/root privileges/d' -e 's/^/   /' "$work/lintian.log"
+[ "$status" -eq 0 ] || fail "lintian reports an error or a warning"
+writable=$(dpkg-deb -c "$deb" | awk 'substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w" {print $NF}')
+[ -z "$writable" ] || fail "group- or world-writable in the package: $writable"
 lap lintian
 
 root=$work/deb-root
@@ -224,6 +229,18 @@ export LOCPATH=$locale LANG=ja_JP.UTF-8
 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
 wineserver -w
 lap "wineboot -i"
+# A Windows program whose start failed before its own code (status not 0,
+# nothing printed, about one start in 2,000 here) is started once more.
+wine_run() {
+  local out status=0
+  out=$(wine "$@" 2>&1) || status=$?
+  if [ "$status" -ne 0 ] && [ -z "$out" ]; then
+    status=0
+    out=$(wine "$@" 2>&1) || status=$?
+  fi
+  [ -z "$out" ] || printf '%s\n' "$out" | tr -d '\r'
+  return "$status"
+}
 drive=$WINEPREFIX/drive_c
 user=$(find "$drive/users" -mindepth 1 -maxdepth 1 ! -name Public -printf '%f\n' | head -n 1)
 key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Laprix2Quorbel'
@@ -236,7 +253,7 @@ for file in lapcsv.exe Laprix2Quorbel.exe Laprix2QuorbelII.exe README.txt LICENS
   [ -f "$zipped/$file" ] || fail "the zip has no $file"
 done
 (cd "$zipped" && find . -type f | sort) >"$work/zip-files"
-out=$(wine "$zipped/lapcsv.exe" --version | tr -d '\r') || true
+out=$(wine_run "$zipped/lapcsv.exe" --version) || true
 [ "$out" = "lapcsv $version" ] || fail "lapcsv.exe --version of the zip: $out"
 tar -tzf "$source" | grep -x "Laprix2Quorbel-$version/scripts/build-windows.sh" >/dev/null ||
   fail "the source archive has no scripts/build-windows.sh"
@@ -268,7 +285,7 @@ install_test() {
   local dir=$1
   shift
   echo "== setup $*"
-  wine "$setup" "$@" || fail "setup $* exited with $?"
+  wine_run "$setup" "$@" || fail "setup $* exited with $?"
   wineserver -w
   (cd "$dir" 2>/dev/null && find . -type f ! -name uninstall.exe | sort) >"$work/installed-files" || true
   cmp -s "$work/zip-files" "$work/installed-files" ||
@@ -277,7 +294,7 @@ install_test() {
   for program in Laprix2QuorbelII Laprix2Quorbel; do
     [ -f "$start/Laprix2Quorbel/$program.lnk" ] || fail "setup $*: no Start-menu shortcut $program"
   done
-  wine reg query "$root\\$key" | tr -d '\r' >"$work/entry" 2>&1 || true
+  wine_run reg query "$root\\$key" >"$work/entry" || true
   for value in DisplayName DisplayVersion Publisher DisplayIcon UninstallString \
     QuietUninstallString EstimatedSize NoModify NoRepair; do
     grep -q "^    $value " "$work/entry" || fail "setup $*: no $value in the uninstall entry"
@@ -287,7 +304,7 @@ install_test() {
     [ "$(basename "$exe")" = uninstall.exe ] && continue
     wrestool -l "$exe" | grep -- '--type=14 --name=1 ' >/dev/null || fail "$(basename "$exe") has no icon"
   done
-  out=$(wine "$dir/lapcsv.exe" --version | tr -d '\r') || true
+  out=$(wine_run "$dir/lapcsv.exe" --version) || true
   [ "$out" = "lapcsv $version" ] || fail "installed lapcsv.exe --version: $out"
 }
 # Uninstalls silently with the arguments $2... and checks nothing is left.
@@ -295,12 +312,12 @@ uninstall_test() {
   local dir=$1
   shift
   echo "== uninstall.exe $*"
-  wine "$dir/uninstall.exe" "$@" || fail "uninstall $* exited with $?"
+  wine_run "$dir/uninstall.exe" "$@" || fail "uninstall $* exited with $?"
   # The uninstaller runs on from a copy of itself: wait for every program.
   wineserver -w
   [ ! -e "$dir" ] || fail "uninstall $*: left $(find "$dir" | head -5)"
   [ ! -e "$start/Laprix2Quorbel" ] || fail "uninstall $*: left the Start-menu folder"
-  if wine reg query "$root\\$key" >/dev/null 2>&1; then fail "uninstall $*: left the uninstall entry"; fi
+  if wine_run reg query "$root\\$key" >/dev/null; then fail "uninstall $*: left the uninstall entry"; fi
   wineserver -w
 }
 
