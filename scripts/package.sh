@@ -50,7 +50,7 @@ cmake --install build-windows --prefix "$work/install" >/dev/null
 mkdir -p "$stage/licenses"
 cp "$work/install/bin/"*.exe "$stage/"
 gcc_package=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix)
-gcc_version=$(x86_64-w64-mingw32-g++-posix -dumpversion)
+gcc_version=${gcc_package%%-*}
 text() {  # SOURCE TARGET: UTF-8 with a byte-order mark and CR LF
   printf '\xef\xbb\xbf' >"$2"
   sed -e "s/@VERSION@/$version/g" -e "s/@GCC_VERSION@/$gcc_version/g" \
