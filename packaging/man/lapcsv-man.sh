@@ -20,14 +20,14 @@ roff_help() {
   awk '
     function esc(s) { gsub(/\\/, "\\e", s); gsub(/-/, "\\-", s); return s }
     function flush() {
-      if (spec == "") return
+      if (names == "") return
       print ".TP"
-      n = split(spec, words, " ")
+      n = split(names, words, " ")
       line = "\\fB" esc(words[1]) "\\fR"
       for (i = 2; i <= n; i++) line = line " \\fI" esc(words[i]) "\\fR"
       print line
       print (text == "" ? "\\&" : "\\&" esc(text))
-      spec = ""; text = ""
+      names = ""; text = ""
     }
     NR == 1 { print ".PP"; print "\\&" esc($0); next }
     /^Usage: / { sub(/^Usage: /, ""); print ".PP"; print "\\fB" esc($0) "\\fR"; next }
@@ -37,8 +37,8 @@ roff_help() {
       flush()
       entry = substr($0, 3)
       if (match(entry, /  +/)) {
-        spec = substr(entry, 1, RSTART - 1); text = substr(entry, RSTART + RLENGTH)
-      } else { spec = entry; text = "" }
+        names = substr(entry, 1, RSTART - 1); text = substr(entry, RSTART + RLENGTH)
+      } else { names = entry; text = "" }
       next
     }
     /^   +[^ ]/ { sub(/^ +/, ""); text = (text == "" ? $0 : text " " $0); next }
