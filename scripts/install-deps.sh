@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need.
 # Idempotent and quiet when everything is already there. With --windows:
-# what the Windows cross build and its tests under Wine need instead.
+# what the Windows cross build and its tests under Wine need instead; with
+# --package: what makes and checks the packages (scripts/package.sh).
 set -euo pipefail
 
 if [ "${1:-}" = --windows ]; then
   packages=(
     cmake ninja-build g++-mingw-w64-x86-64-posix googletest libcli11-dev
     wine wine64 locales xvfb xauth xdotool x11-utils imagemagick openbox
-    fonts-ipafont-gothic
+    fonts-ipafont-gothic librsvg2-bin icoutils
+  )
+elif [ "${1:-}" = --package ]; then
+  packages=(
+    nsis icoutils lintian desktop-file-utils appstream librsvg2-bin dpkg-dev
+    qt6-qpa-plugins git
   )
 else
   packages=(

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Each Windows program is one file that runs on any Windows: it imports only
-# the system's own DLLs, carries its version, and a window program carries
-# its manifest (common controls 6, DPI awareness).
+# the system's own DLLs, carries its version and the icon (resource 1, as
+# wrestool of icoutils lists it), and a window program carries its manifest
+# (common controls 6, DPI awareness).
 # Usage: windows_exe_check.sh FOLDER_OF_THE_PROGRAMS VERSION_1 VERSION_2
 set -euo pipefail
 dir=$1 v1=$2 v2=$3
@@ -15,6 +16,10 @@ check() {
   if [ -n "$foreign" ]; then echo "$1.exe needs $foreign" >&2; failures=$((failures + 1)); fi
   if ! $strings -el "$exe" | grep -qx "$version"; then
     echo "$1.exe carries no version $version" >&2
+    failures=$((failures + 1))
+  fi
+  if ! wrestool -l "$exe" | grep -- '--type=14 --name=1 ' >/dev/null; then
+    echo "$1.exe carries no icon" >&2
     failures=$((failures + 1))
   fi
   if [ "$window" = yes ] && ! { $strings "$exe" | grep -q 'Microsoft.Windows.Common-Controls' &&

@@ -93,6 +93,9 @@ MainWindow::MainWindow(HINSTANCE instance, const ProgramVersion& version)
     windowClass.lpfnWndProc = &MainWindow::Procedure;
     windowClass.hInstance = instance_;
     windowClass.hIcon = ::LoadIconW(instance_, MAKEINTRESOURCEW(1));
+    windowClass.hIconSm = static_cast<HICON>(
+        ::LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                     ::GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
