@@ -43,20 +43,17 @@ lap() {  # prints how long the step before took
 
 # Everything this script starts goes on every way out, and a package it
 # installed is purged, so that the machine stays as it was.
-xvfb= wm= pid= installed=
+source tests/xsession.sh
+pid= installed=
 cleanup() {
   set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   if [ -n "$installed" ] && dpkg-query -W -f='${Status}' laprix2quorbel 2>/dev/null | grep installed >/dev/null; then
     dpkg --purge laprix2quorbel >/dev/null 2>&1 || true
   fi
-  wait 2>/dev/null || true
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+x_on_exit cleanup
 
 for file in "$deb" "$zip" "$setup" "$source"; do
   [ -s "$file" ] || fail "missing: $file"
@@ -130,58 +127,22 @@ build/programs/lapcsv list --dir "$work/session" | cmp -s - "$work/list" || fail
 echo "   $usr/bin/lapcsv list: $(($(wc -l <"$work/list"))) lines"
 
 # One X server with a window manager for the window programs of both systems.
-Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-HOME=$work/home openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
-  sleep 0.1
-done
+x_start "$work/x"
 
-# The visible window captioned $1, waited for; searches race with mapping.
-find_window() {
-  local found=
-  for _ in $(seq 150); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
-# Saves the screen as $1 once two pictures of it agree.
-screenshot() {
-  local previous= current
-  for _ in $(seq 50); do
-    import -window root -define png:exclude-chunks=date,time "$work/shot.png"
-    current=$(md5sum <"$work/shot.png")
-    [ "$current" = "$previous" ] && break
-    previous=$current
-    sleep 0.2
-  done
-  cp "$work/shot.png" "$1"
-  echo "   screenshot: $1"
-}
 # Starts a window program ($@), checks that its window carries an icon,
 # takes a screenshot ($shot) and closes it by its close button.
 window_test() {
   local window
   "$@" >"$work/window.log" 2>&1 &
   pid=$!
-  window=$(find_window "^$caption\$")
+  window=$(x_find_window "^$caption\$" 150) || true
   if [ -z "$window" ]; then
     fail "no window from $*"
     kill "$pid" 2>/dev/null || true
   else
     # The icons' pixels are long: grep reads them all, so xprop gets no SIGPIPE.
     xprop -id "$window" _NET_WM_ICON | grep -F 'Icon (16 x 16)' >/dev/null || fail "the window of $1 has no 16 px icon"
-    screenshot "$shot"
+    x_screenshot "$shot"
     "$wmclose" "$window"
   fi
   local status=0
@@ -267,8 +228,8 @@ installer_language_test() {
   echo "== setup under $1"
   LANG=$1 wine "$setup" >/dev/null 2>&1 &
   pid=$!
-  window=$(find_window "^$2\$")
-  if [ -n "$window" ]; then screenshot "$shots/installer-$3.png"; else fail "no installer window \"$2\" under $1"; fi
+  window=$(x_find_window "^$2\$" 150) || true
+  if [ -n "$window" ]; then x_screenshot "$shots/installer-$3.png"; else fail "no installer window \"$2\" under $1"; fi
   wineserver -k 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
