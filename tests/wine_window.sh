@@ -65,8 +65,7 @@ export_laps() {
 export_laps Home Down shift+Down shift+Down Tab Return
 x_find_window '^情報$' >/dev/null
 x_screenshot "$shots/$name-wine-information.png"
-xdotool key Return
-x_window_gone '^情報$'
+x_answer '^情報$' Return
 "$lapcsv" overlay --dir "$laps" --laps 2-4 -o "$work/expected.csv"
 cmp "$out.csv" "$work/expected.csv"
 echo "$name wrote laps 2 to 4 as lapcsv does: $(wc -c <"$out.csv") bytes"
@@ -78,10 +77,8 @@ touch -d '2000-01-01' "$out.csv"
 export_laps Return
 x_find_window '^警告$' >/dev/null
 x_screenshot "$shots/$name-wine-warning.png"
-xdotool key Return
-x_find_window '^情報$' >/dev/null
-xdotool key Return
-x_window_gone '^情報$'
+x_answer '^警告$' Return
+x_answer '^情報$' Return
 [ "$(stat -c %Y "$out.csv")" -gt 946684800 ] || { echo "the file was not replaced" >&2; exit 1; }
 
 # The close button, as the window manager sends it.

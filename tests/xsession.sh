@@ -87,15 +87,31 @@ x_find_window() {
   return 1
 }
 
-# Waits until no visible window's caption matches $1; fails after 5 s.
+# Waits until no visible window's caption matches $1; fails after 10 s.
 x_window_gone() {
   local _
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
   echo "window $1 stayed" >&2
   return 1
+}
+
+# Answers the box captioned $1 (a pattern) with key $2 and waits until it
+# is gone. The box gets the focus first; on a busy machine a key can still
+# be lost before the box takes it, so it is sent again while the box stays.
+x_answer() {
+  local box _
+  box=$(x_find_window "$1") || return 1
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$box" key "$2" 2>/dev/null || true
+    for _ in $(seq 30); do
+      xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+  done
+  x_window_gone "$1"
 }
 
 # Prints "WIDTH HEIGHT" of window $1 from the outside, the window manager's

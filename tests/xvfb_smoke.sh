@@ -88,8 +88,7 @@ if [ "$name" = Laprix2QuorbelII ]; then
   xdotool key Return
   x_find_window "^$name\$" >/dev/null  # the error box, captioned with the program's name
   x_screenshot "$shots/$name-error.png"
-  xdotool key Return  # the box has the focus: OK closes it
-  x_window_gone "^$name\$"
+  x_answer "^$name\$" Return  # OK closes it
   close
 
   # An empty prefix: the list is empty, and the hint says where it looked.
