@@ -15,8 +15,8 @@ scripts/install-deps.sh
 scripts/install-deps.sh --windows
 scripts/install-deps.sh --package
 started=$(date +%s)
-scripts/build.sh build >/dev/null
-scripts/build-windows.sh >/dev/null
+scripts/quietly scripts/build.sh build
+scripts/quietly scripts/build-windows.sh
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 [ -n "$version" ] || { echo "no project version in build/CMakeCache.txt" >&2; exit 1; }

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${BUILD_DIR:-build}
-scripts/build.sh "$build" >/dev/null
+scripts/quietly scripts/build.sh "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/tools/gensession" --out "$work/laps" --laps 3 --hz 20

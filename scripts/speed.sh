@@ -14,7 +14,7 @@ runs=${RUNS:-5}
 work=${SPEED_DIR:-build-speed}
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (apt-get install time)"; exit 1; }
 
-scripts/build.sh build >/dev/null
+scripts/quietly scripts/build.sh build
 if [ "$(cat "$work/base/commit" 2>/dev/null)" != "$(git rev-parse "$base")" ]; then
   rm -rf "$work/base"
   mkdir -p "$work/base/src"

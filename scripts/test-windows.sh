@@ -7,16 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-# Quiet builds, but a failing one shows what it printed (ninja prints the
-# compiler's errors on standard output).
-quietly() {
-  local log
-  log=$(mktemp)
-  "$@" >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; echo "failed: $*" >&2; exit 1; }
-  rm -f "$log"
-}
-quietly scripts/build.sh build
-quietly scripts/build-windows.sh
+scripts/quietly scripts/build.sh build
+scripts/quietly scripts/build-windows.sh
 
 win=$PWD/build-windows
 export WINEPREFIX=$win/wineprefix WINEDEBUG=-all
