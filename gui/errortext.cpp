@@ -1,5 +1,6 @@
 #include "gui/errortext.h"
 
+#include "platform/paths.h"
 #include "text/names.h"
 
 std::string ErrorBoxMessage(const ShownError& error) {
@@ -12,7 +13,7 @@ std::string ErrorBoxMessage(const ShownError& error) {
 }
 
 std::string ProgramNameOf(const std::string& programPath) {
-    const std::string name = FileNameOf(programPath);
+    const std::string name = platform::FileNameOf(programPath);
     const auto dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }

@@ -5,6 +5,7 @@
 #include "export/rawlog.h"
 #include "laplist/lapfiles.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "text/error.h"
 #include "text/names.h"
@@ -20,13 +21,14 @@ namespace {
 std::optional<std::string> AskTarget(Prompts& prompts, const std::string& preset) {
     const auto entered = prompts.AskSavePath(preset, SaveType::Csv);
     if (!entered) return std::nullopt;
-    return ForceCsvExtension(*entered);
+    return platform::ForceCsvExtension(*entered);
 }
 
 // The question before a file is replaced; true when it may be written.
 bool MayWrite(Prompts& prompts, const std::string& target) {
     return platform::KindOf(target) != platform::EntryKind::File ||
-           prompts.AskYesNoWarning(FileNameOf(target) + " は既に存在します。\r上書きしますか?");
+           prompts.AskYesNoWarning(platform::FileNameOf(target) +
+                                   " は既に存在します。\r上書きしますか?");
 }
 
 [[noreturn]] void ThrowNoLapLoaded(const std::vector<std::string>& skipped) {
@@ -37,7 +39,7 @@ bool MayWrite(Prompts& prompts, const std::string& target) {
 // The completion message, naming the laps that were left out.
 void TellWritten(Prompts& prompts, const std::string& target,
                  const std::vector<std::string>& skipped) {
-    std::string message = FileNameOf(target) + " を出力しました。";
+    std::string message = platform::FileNameOf(target) + " を出力しました。";
     if (!skipped.empty()) message += "\r読み込めなかったラップ: " + JoinWithCommas(skipped);
     prompts.ShowInformation(message);
 }
@@ -54,11 +56,11 @@ std::string PresetFor(const Session& session, std::optional<RowRange> selection,
                       std::string_view extension) {
     const std::size_t first = selection ? selection->first : 0;
     if (first >= session.lapRows.size()) return {};
-    return ForceExtension(session.lapRows[first].fileName, extension);
+    return platform::ForceExtension(session.lapRows[first].fileName, extension);
 }
 
 bool HasPngExtension(const std::string& path) {
-    const std::string name = FileNameOf(path);
+    const std::string name = platform::FileNameOf(path);
     return name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".png");
 }
 
@@ -91,7 +93,8 @@ void ExportPickedLapFilesCommand(const Session& session, Prompts& prompts) {
     while (auto path = prompts.AskOpenPath())
         picked.push_back(std::move(*path));
     if (picked.empty()) return;
-    const auto target = AskTarget(prompts, ForceCsvExtension(FileNameOf(picked.front())));
+    const auto target =
+        AskTarget(prompts, platform::ForceCsvExtension(platform::FileNameOf(picked.front())));
     if (!target) return;
 
     const ExportOutcome outcome = ExportPickedLapFiles(picked, *target);
@@ -102,7 +105,7 @@ void ExportPickedLapFilesCommand(const Session& session, Prompts& prompts) {
     // The command otherwise ends silently; a file that was left out is told.
     if (!outcome.skipped.empty())
         prompts.ShowInformation(
-            FileNameOf(*target) +
+            platform::FileNameOf(*target) +
             " を出力しました。\r読み込めなかったファイル: " + JoinWithCommas(outcome.skipped));
 }
 
@@ -112,7 +115,8 @@ void ExportRawLogCommand(Session& session, Prompts& prompts) {
     if (!path) return;
     // Every record is read before the user is asked for a target.
     if (!ReadRawLog(*path, session.rawLog)) return;
-    const auto target = AskTarget(prompts, ForceCsvExtension(FileNameOf(*path)));
+    const auto target =
+        AskTarget(prompts, platform::ForceCsvExtension(platform::FileNameOf(*path)));
     if (!target) {
         session.rawLog = {};
         return;
@@ -134,7 +138,7 @@ void SaveRacingLineCommand(const Session& session, std::optional<RowRange> selec
         prompts.AskSavePath(PresetFor(session, selection, ".svg"), SaveType::Picture);
     if (!entered) return;
     const bool png = HasPngExtension(*entered);
-    const std::string target = png ? *entered : ForceExtension(*entered, ".svg");
+    const std::string target = png ? *entered : platform::ForceExtension(*entered, ".svg");
     if (!MayWrite(prompts, target)) return;
     std::vector<std::string> skipped;
     const auto svg = RacingLineOf(SelectedLaps(session, selection), skipped);
@@ -147,7 +151,7 @@ void SaveGpxCommand(const Session& session, std::optional<RowRange> selection, P
     if (session.lapRows.empty()) return;
     const auto entered = prompts.AskSavePath(PresetFor(session, selection, ".gpx"), SaveType::Gpx);
     if (!entered) return;
-    const std::string target = ForceExtension(*entered, ".gpx");
+    const std::string target = platform::ForceExtension(*entered, ".gpx");
     if (!MayWrite(prompts, target)) return;
     const ExportOutcome outcome =
         ExportGpx(SelectedLaps(session, selection), target, platform::MachineLocalToUtc());

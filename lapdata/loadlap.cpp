@@ -6,6 +6,7 @@
 #include "lapdata/derive_detail.h"
 #include "lapdata/trackconst.h"
 #include "lapdata/trig.h"
+#include "platform/paths.h"
 #include "text/names.h"
 
 namespace {
@@ -111,7 +112,7 @@ Extended HeadingMean(Extended b, Extended p) {
 bool LoadLap(const std::string& path, Lap& lap) {
     lap.samples.clear();
     lap.track.clear();
-    lap.dataNumber = DataNumberOfFileName(FileNameOf(path));
+    lap.dataNumber = DataNumberOfFileName(platform::FileNameOf(path));
     ResetSummary(lap);
     // cos(lat / 180 × π) of every sample: the heading step and the projection
     // of the derivation both need it, so it is computed once.

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 
 #include "lapdata/lapfile.h"
+#include "platform/paths.h"
 #include "text/datetime.h"
 #include "text/names.h"
 #include "text/numtext.h"
@@ -134,7 +135,7 @@ std::optional<LapRow> SummariseLapFile(const std::string& path) {
     const LapSummary& lap = summariser.lap;
     // An empty lap file has no sample to take a date, times or a distance from.
     if (!isLapFile || lap.samples == 0) return std::nullopt;
-    return lap.Row(FileNameOf(path));
+    return lap.Row(platform::FileNameOf(path));
 }
 
 LapRow RowOfLap(const std::vector<Sample>& samples, const std::string& fileName) {

@@ -3,6 +3,7 @@
 
 #include "platform/entries.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "text/names.h"
 
 namespace platform {
@@ -23,7 +24,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
 }
 
 std::string FindPathIgnoringCase(const std::string& path) {
-    return FindIgnoringCase(FolderOf(path), FileNameOf(path));
+    return FindIgnoringCase(platform::FolderOf(path), platform::FileNameOf(path));
 }
 
 FolderIndex::FolderIndex(std::string folder)

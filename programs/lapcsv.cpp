@@ -15,6 +15,7 @@
 #include "laplist/lapfiles.h"
 #include "laplist/laplist.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "programs/commandline.h"
 #include "text/error.h"
@@ -28,7 +29,7 @@ namespace {
 // looks.
 std::string DataFolderOf(const std::optional<std::string>& dir) {
     if (!dir) return platform::DataFolderByAppData();
-    if (dir->empty() || IsPathDelimiter(dir->back())) return *dir;
+    if (dir->empty() || platform::IsPathDelimiter(dir->back())) return *dir;
     return *dir + '/';
 }
 
@@ -82,9 +83,10 @@ std::pair<std::size_t, std::size_t> SelectLaps(const std::vector<LapRow>& rows,
 // The file to write: OUT with the command's extension, kept unless -f
 // allows replacing it.
 std::string TargetOf(const std::string& out, bool force, std::string_view extension = ".csv") {
-    const std::string target = ForceExtension(out, extension);
+    const std::string target = platform::ForceExtension(out, extension);
     if (!force && platform::KindOf(target) == platform::EntryKind::File)
-        throw Error(FileNameOf(target) + " は既に存在します。置き換えるには -f を付けてください。");
+        throw Error(platform::FileNameOf(target) +
+                    " は既に存在します。置き換えるには -f を付けてください。");
     return target;
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "export/csvwriter.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "tests/kit/files.h"
 #include "tests/kit/programs.h"
@@ -229,7 +230,7 @@ TEST(CsvWriter, ExtensionIsForcedToCsv) {
                  {"/a/out.csv", "/a/out.csv"},  {"/a.b/out", "/a.b/out.csv"},
                  {"out.tar.gz", "out.tar.csv"}, {"/a/Temp0003.dtb", "/a/Temp0003.csv"}};
     for (const auto& c : cases)
-        EXPECT_EQ(ForceCsvExtension(c.in), c.out);
+        EXPECT_EQ(platform::ForceCsvExtension(c.in), c.out);
 }
 
 }  // namespace

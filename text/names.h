@@ -16,16 +16,6 @@ inline bool IsUtf8ContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// A character that ends a folder in a path: '/', and on Windows also '\\',
-// which its own dialogs and the registry write.
-inline bool IsPathDelimiter(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
 // The code point starting at byte `at` and its length in bytes, by the
 // strict rules of UTF-8: a byte that starts no well-formed character (a
 // stray continuation byte, a cut or overlong sequence, a surrogate, a value
@@ -47,18 +37,6 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // The order of names ignoring ASCII letter case, then by their bytes, so
 // that names differing only in case still come in a fixed order.
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
-
-// The file name of a path without its folder.
-std::string FileNameOf(const std::string& path);
-// The folder of a path with its trailing delimiter, or empty for a bare name.
-std::string FolderOf(const std::string& path);
-
-// The path with its extension replaced by `extension` (".csv"), or the
-// extension added when the file name has none: every save forces its own.
-std::string ForceExtension(const std::string& path, std::string_view extension);
-inline std::string ForceCsvExtension(const std::string& path) {
-    return ForceExtension(path, ".csv");
-}
 
 // The data number of a lap file name without folder ("Temp" + four
 // characters + ".dtb"): characters 5 to 8 of a name exactly 12 characters

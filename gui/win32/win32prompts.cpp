@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
 #include "text/extended.h"
@@ -157,10 +158,10 @@ std::optional<std::string> Win32Prompts::AskSavePath(const std::string& fileName
     if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
     path.resize(std::wcslen(path.c_str()));
     std::string chosen = Utf8(path);
-    saveFolder_ = FolderOf(chosen);  // where the next save starts
+    saveFolder_ = platform::FolderOf(chosen);  // where the next save starts
     // A picture saved with the PNG filter and no extension of its own is a PNG.
     if (type == SaveType::Picture && dialog.nFilterIndex == 2 &&
-        FileNameOf(chosen).find('.') == std::string::npos)
+        platform::FileNameOf(chosen).find('.') == std::string::npos)
         chosen += ".png";
     return chosen;
 }

@@ -1,5 +1,6 @@
 // Files and folders on POSIX systems.
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,6 +38,10 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
 }
 
 }  // namespace
+
+bool IsPathDelimiter(char c) {
+    return c == '/';
+}
 
 bool detail::EntryExists(const std::string& path) {
     struct stat st {};

@@ -1,5 +1,6 @@
 // Files and folders on Windows: wide-character calls, UTF-8 paths.
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <windows.h>
 
@@ -48,6 +49,10 @@ bool IsMissing(DWORD error) {
 
 }  // namespace
 
+bool IsPathDelimiter(char c) {
+    return c == '/' || c == '\\';
+}
+
 bool detail::EntryExists(const std::string& path) {
     return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -81,7 +86,7 @@ std::optional<FileStamp> StampOf(const std::string& path) {
 std::vector<std::string> detail::ListFolder(const std::string& folder, bool strict) {
     std::vector<std::string> names;
     std::string pattern = folder;
-    if (!pattern.empty() && !IsPathDelimiter(pattern.back())) pattern += '\\';
+    if (!pattern.empty() && !platform::IsPathDelimiter(pattern.back())) pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAW found{};
     HANDLE search = ::FindFirstFileExW(Wide(pattern).c_str(), FindExInfoBasic, &found,
