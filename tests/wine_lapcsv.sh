@@ -24,6 +24,14 @@ same() {
       "$linux" "${args[@]}" >"$side.stdout" 2>"$side.stderr" || status=$?
     else
       wine "$exe" "${args[@]}" >"$side.stdout" 2>"$side.stderr" || status=$?
+      # Now and then Wine fails to start a program at all (exit 1, nothing
+      # printed, about one start in 2,000): that start is tried once more.
+      # A run that printed anything counts as it is.
+      if [ "$status" -ne 0 ] && [ ! -s "$side.stdout" ] && [ ! -s "$side.stderr" ]; then
+        echo "lapcsv.exe printed nothing and exited with $status: started once more" >&2
+        status=0
+        wine "$exe" "${args[@]}" >"$side.stdout" 2>"$side.stderr" || status=$?
+      fi
     fi
     echo "$status" >"$side.status"
   done
