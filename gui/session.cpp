@@ -48,21 +48,33 @@ std::vector<LapSource> SelectedLaps(const Session& session, std::optional<RowRan
     return SelectedLapSources(session.dataFolder, session.lapRows, rows.first, rows.last);
 }
 
-// The name a save dialog offers for the selected laps: the first one's file
-// name with `extension`.
+bool HasPngExtension(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    return name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".png");
+}
+
+// The target of a picture: PNG when the name ends in ".png", else SVG.
+std::optional<std::string> AskPictureTarget(Prompts& prompts, const std::string& preset) {
+    const auto entered = prompts.AskSavePath(preset, SaveType::Picture);
+    if (!entered) return std::nullopt;
+    const std::string target =
+        HasPngExtension(*entered) ? *entered : ForceExtension(*entered, ".svg");
+    if (!MayWrite(prompts, target)) return std::nullopt;
+    return target;
+}
+
+void WritePicture(const Picture& picture, const std::string& target, const PngRenderer& renderPng) {
+    WriteFileAtomically(target, HasPngExtension(target) ? renderPng(picture) : PictureSvg(picture));
+}
+
+}  // namespace
+
 std::string PresetFor(const Session& session, std::optional<RowRange> selection,
                       std::string_view extension) {
     const std::size_t first = selection ? selection->first : 0;
     if (first >= session.lapRows.size()) return {};
     return ForceExtension(session.lapRows[first].fileName, extension);
 }
-
-bool HasPngExtension(const std::string& path) {
-    const std::string name = FileNameOf(path);
-    return name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".png");
-}
-
-}  // namespace
 
 Session StartSession(const ProgramVersion& version) {
     Session session;
@@ -120,27 +132,31 @@ void ExportRawLogCommand(Session& session, Prompts& prompts) {
     ExportRawLog(session.rawLog, *target);
 }
 
-std::string RacingLineOfSelection(const Session& session, std::optional<RowRange> selection) {
+Picture RacingLineOfSelection(const Session& session, std::optional<RowRange> selection) {
     std::vector<std::string> skipped;
-    const auto svg = RacingLineOf(SelectedLaps(session, selection), skipped);
-    if (!svg) ThrowNoLapLoaded(skipped);
-    return *svg;
+    auto picture = RacingLineOf(SelectedLaps(session, selection), skipped);
+    if (!picture) ThrowNoLapLoaded(skipped);
+    return std::move(*picture);
 }
 
 void SaveRacingLineCommand(const Session& session, std::optional<RowRange> selection,
                            Prompts& prompts, const PngRenderer& renderPng) {
     if (session.lapRows.empty()) return;
-    const auto entered =
-        prompts.AskSavePath(PresetFor(session, selection, ".svg"), SaveType::Picture);
-    if (!entered) return;
-    const bool png = HasPngExtension(*entered);
-    const std::string target = png ? *entered : ForceExtension(*entered, ".svg");
-    if (!MayWrite(prompts, target)) return;
+    const auto target = AskPictureTarget(prompts, PresetFor(session, selection, ".svg"));
+    if (!target) return;
     std::vector<std::string> skipped;
-    const auto svg = RacingLineOf(SelectedLaps(session, selection), skipped);
-    if (!svg) ThrowNoLapLoaded(skipped);
-    WriteFileAtomically(target, png ? renderPng(*svg) : *svg);
-    TellWritten(prompts, target, skipped);
+    const auto picture = RacingLineOf(SelectedLaps(session, selection), skipped);
+    if (!picture) ThrowNoLapLoaded(skipped);
+    WritePicture(*picture, *target, renderPng);
+    TellWritten(prompts, *target, skipped);
+}
+
+void SavePictureCommand(const Picture& picture, const std::string& preset, Prompts& prompts,
+                        const PngRenderer& renderPng) {
+    const auto target = AskPictureTarget(prompts, preset);
+    if (!target) return;
+    WritePicture(picture, *target, renderPng);
+    TellWritten(prompts, *target, {});
 }
 
 void SaveGpxCommand(const Session& session, std::optional<RowRange> selection, Prompts& prompts) {

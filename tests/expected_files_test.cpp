@@ -1,6 +1,6 @@
 // lapcsv on small committed lap files against committed expected outputs:
-// the list, the overlay of all laps, picked files and a raw log, byte for
-// byte. The expected files were checked line by line when they were made;
+// the list, the overlay of all laps, the racing line, picked files and a raw
+// log, byte for byte. The expected files were checked line by line when they were made;
 // a fault shared by every command still shows here.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,12 @@ TEST_F(ExpectedFiles, List) {
 TEST_F(ExpectedFiles, OverlayOfAllLaps) {
     Run({"overlay", "--dir", session(), "-o", dir / "overlay.csv"});
     EXPECT_EQ(ReadBytes(dir / "overlay.csv"), ReadBytes(kData + "/expected-overlay.csv"));
+}
+
+// The racing line's SVG, whichever painter draws the same picture.
+TEST_F(ExpectedFiles, MapOfAllLaps) {
+    Run({"map", "--dir", session(), "-o", dir / "map.svg"});
+    EXPECT_EQ(ReadBytes(dir / "map.svg"), ReadBytes(kData + "/expected-map.svg"));
 }
 
 TEST_F(ExpectedFiles, PickedFilesInTheirOrder) {

@@ -6,9 +6,11 @@
 #include <QTest>
 #include <filesystem>
 
+#include "gui/qt/picturepainter.h"
 #include "gui/qt/racinglineview.h"
 #include "tests/kit/programs.h"
 #include "tests/kit/prompts.h"
+#include "tests/pictureprobes.h"
 #include "tests/windowkit.h"
 
 namespace {
@@ -109,6 +111,32 @@ TEST_F(WindowRacingLineTest, SavesGpxAskingBeforeReplacing) {
     const ProgramRun lint =
         RunProgram("/usr/bin/xmllint", {"--noout", OutFolder() + "laps.gpx"}, OutFolder());
     EXPECT_EQ(lint.status, 0) << lint.err;
+}
+
+// The window's PNG and a reader of the SVG draw one picture: the same size
+// and colours where the picture decides them.
+TEST_F(WindowRacingLineTest, PngAgreesWithTheSvgAsRsvgDrawsIt) {
+    if (RunProgram("/usr/bin/which", {"rsvg-convert"}, OutFolder()).status != 0)
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    const Picture picture = RacingLineOfSelection(form->CurrentSession(), RowRange{0, 2});
+    WriteBytes(OutFolder() + "line.svg", PictureSvg(picture));
+    ASSERT_EQ(
+        RunProgram("/usr/bin/rsvg-convert", {"-o", "svg.png", "line.svg"}, OutFolder()).status, 0);
+    const QImage ours = QImage::fromData(QByteArray::fromStdString(PicturePng(picture)), "PNG");
+    const QImage theirs(QString::fromStdString(OutFolder() + "svg.png"));
+    ASSERT_EQ(ours.size(), QSize(1200, 900));
+    ASSERT_EQ(theirs.size(), ours.size());
+    const auto probes = ProbesOf(picture);
+    ASSERT_GE(probes.size(), 12u);
+    for (const PictureProbe& p : probes) {
+        const auto at = [&](const QImage& image) {
+            const QColor c = image.pixelColor(p.x, p.y);
+            return Colour{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                          static_cast<std::uint8_t>(c.blue())};
+        };
+        EXPECT_LE(ColourDistance(at(ours), p.colour), 8) << p.what << " at " << p.x << "," << p.y;
+        EXPECT_LE(ColourDistance(at(theirs), p.colour), 8) << p.what << " at " << p.x << "," << p.y;
+    }
 }
 
 TEST_F(WindowRacingLineTest, LapsThatCannotBeLoadedAreAnError) {

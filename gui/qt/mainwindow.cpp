@@ -11,6 +11,7 @@
 
 #include "gui/layout.h"
 #include "gui/qt/errorbox.h"
+#include "gui/qt/picturepainter.h"
 #include "gui/qt/qtprompts.h"
 #include "gui/qt/racinglineview.h"
 #include "platform/system.h"
@@ -234,7 +235,7 @@ void MainWindow::ShowRacingLine() {
 }
 
 void MainWindow::SaveRacingLine() {
-    Run([this] { SaveRacingLineCommand(session_, SelectedRows(), *prompts_, RenderPng); });
+    Run([this] { SaveRacingLineCommand(session_, SelectedRows(), *prompts_, PicturePng); });
 }
 
 void MainWindow::SaveGpx() {

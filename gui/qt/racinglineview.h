@@ -1,15 +1,19 @@
-// The racing line picture in a window of its own: drawn from the same SVG
-// that is saved, kept in proportion as the window is resized, closed with
-// Escape.
+// The racing line picture in a window of its own: drawn from the same
+// picture that is saved, kept in proportion as the window is resized, closed
+// with Escape.
 #pragma once
 
-#include <QSvgRenderer>
 #include <QWidget>
-#include <string>
+
+#include "export/picture.h"
 
 class RacingLineView : public QWidget {
   public:
-    explicit RacingLineView(const std::string& svg, QWidget* parent = nullptr);
+    explicit RacingLineView(Picture picture, QWidget* parent = nullptr);
+
+    // Shows another picture in place of the one shown.
+    void SetPicture(Picture picture);
+    const Picture& Shown() const { return picture_; }
 
     // Where the picture is drawn: the largest rectangle of its proportions
     // that the window holds, centred.
@@ -20,8 +24,5 @@ class RacingLineView : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    QSvgRenderer renderer_;
+    Picture picture_;
 };
-
-// The picture as PNG bytes at its own size.
-std::string RenderPng(const std::string& svg);
