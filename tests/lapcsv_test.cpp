@@ -181,6 +181,11 @@ TEST_F(LapcsvTest, ErrorsWriteNothing) {
          "lapcsv: " + out.Path() + ": ラップファイルがありません\n"},
         {{"overlay", "-o", "gone/x"}, "lapcsv: gone/x.csv: ファイル名の指定が間違っています\n"},
         {{"raw", "-o", "x", "notalap.dtb"}, "lapcsv: notalap.dtb: ラップファイルではありません\n"},
+        // The picture is drawn as PNG by the window programs only.
+        {{"map", "-o", "m.png"},
+         "lapcsv: m.png: map が書くのは SVG 画像です。PNG 画像はウィンドウの"
+         "「走行ライン画像を保存…」で保存してください\n"},
+        {{"map", "-o", "m.PNG", "-f"}, ""},
         {{"overlay", "--dir", unreadable.Path(), "-o", "x"},
          canDeny ? "lapcsv: " + (unreadable / "Temp0002.dtb") +
                        ": ファイルへのアクセスが拒否されました\n"
