@@ -316,9 +316,16 @@ void AddCaptions(std::vector<PictureElement>& out, const std::vector<RacingLineL
                  std::size_t fastest) {
     const std::size_t room = (kPlotY + kPlotH - kCaptionTop) / kCaptionStep;
     const std::size_t shown = laps.size() <= room ? laps.size() : room - 1;
-    for (std::size_t i = 0; i < shown; ++i) {
+    // The laps in list order; when not all have room, the fastest takes the
+    // last line, so that it is always named.
+    std::vector<std::size_t> named(shown);
+    for (std::size_t k = 0; k < shown; ++k)
+        named[k] = k;
+    if (shown < laps.size() && fastest < laps.size() && fastest >= shown) named.back() = fastest;
+    for (std::size_t k = 0; k < shown; ++k) {
+        const std::size_t i = named[k];
         const RacingLineLap& lap = laps[i];
-        const int y = kCaptionTop + kCaptionStep * static_cast<int>(i);
+        const int y = kCaptionTop + kCaptionStep * static_cast<int>(k);
         std::string head = lap.dataNo + "  " + lap.lapTime;
         if (i == fastest) head += "  最速";
         out.push_back(Element(Text(kPanelX, y, 16, std::move(head), i == fastest)));

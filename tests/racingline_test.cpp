@@ -265,3 +265,54 @@ TEST(RacingLinePicture, ExtremeScalesHaveNoScaleBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The caption texts of a picture, in order.
+std::vector<std::string> Captions(const Picture& picture) {
+    std::vector<std::string> texts;
+    for (const PictureElement& e : picture.elements)
+        if (const auto* text = std::get_if<PictureText>(&e.item))
+            if (text->y >= 186) texts.push_back(text->text);
+    return texts;
+}
+
+TEST(RacingLinePicture, TheFastestLapIsAlwaysNamed) {
+    const struct {
+        const char* what;
+        int laps, fastest;       // counted from 1
+        std::vector<int> named;  // the laps captioned, in order
+        const char* rest;        // the last line, or nothing
+    } cases[] = {
+        {"all have room", 3, 2, {1, 2, 3}, nullptr},
+        {"the fastest among the first",
+         40,
+         3,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         "ほか 26 周"},
+        {"the fastest far down the list",
+         40,
+         39,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 39},
+         "ほか 26 周"},
+    };
+    const auto dataNo = [](int lap) {
+        const std::string digits = std::to_string(lap);
+        return std::string(4 - digits.size(), '0') + digits;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RacingLineLap> laps;
+        for (int lap = 1; lap <= c.laps; ++lap)
+            laps.push_back(Straight(dataNo(lap), lap == c.fastest ? 50 : 60, 10, 10, 1, 2, 3));
+        std::vector<std::string> want;
+        for (int lap : c.named) {
+            want.push_back(dataNo(lap) + "  1:00.000" + (lap == c.fastest ? "  最速" : ""));
+            want.push_back("2012/05/03 12:00:00  最高 100.00 km/h");
+        }
+        if (c.rest) want.push_back(c.rest);
+        EXPECT_EQ(Captions(RacingLinePicture(laps)), want);
+    }
+}
+
+}  // namespace
