@@ -10,6 +10,7 @@
 #include "gui/win32/lapmenu.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
+#include "text/error.h"
 #include "text/extended.h"
 
 using platform::win32::Utf8;
@@ -109,6 +110,8 @@ MainWindow::MainWindow(HINSTANCE instance, const ProgramVersion& version)
                       (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                       (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr,
                       nullptr, instance_, this);
+    if (window_ == nullptr)
+        throw Error("ウィンドウを作れませんでした", {}, static_cast<int>(::GetLastError()));
     CreateControls();
     ownPrompts_ = std::make_unique<Win32Prompts>(window_, platform::AnalysisSoftwareDataFolder());
     prompts_ = ownPrompts_.get();
