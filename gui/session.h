@@ -68,7 +68,9 @@ void SaveRacingLineCommand(const Session& session, std::optional<RowRange> selec
 // `preset` is the name the save dialog offers.
 void SavePictureCommand(const Picture& picture, const std::string& preset, Prompts& prompts,
                         const PngRenderer& renderPng);
-// The name a save dialog offers for the selected laps' picture or GPX.
+// The name a save dialog offers for the selected laps' picture or GPX: the
+// first one's file name, and for several laps the last one's data number
+// after it ("Temp0002-0004.gpx").
 std::string PresetFor(const Session& session, std::optional<RowRange> selection,
                       std::string_view extension);
 // The selected laps as GPX, with the machine's time zone.

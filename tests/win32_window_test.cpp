@@ -384,23 +384,31 @@ TEST_F(Win32WindowTest, SavesSvgAndGpxWithTheBytesOfLapcsvAndPngByGdiPlus) {
     SelectOnly(window->lapList, 1, 2);
     MenuRecord menu;
     RecordMenus(*window, menu);
+    // The type chosen in the dialog decides what is written, and its
+    // extension is forced; a block of laps is named by both ends.
     const struct {
         UINT item;
         const char* entered;
+        FileKind kind;
         const char* written;
         SaveType type;
+        const char* preset;
     } cases[] = {
-        {kSaveRacingLineItem, "line", "line.svg", SaveType::Picture},
-        {kSaveRacingLineItem, "shot.png", "shot.png", SaveType::Picture},
-        {kSaveGpxItem, "laps.txt", "laps.gpx", SaveType::Gpx},
+        {kSaveRacingLineItem, "line", FileKind::Svg, "line.svg", SaveType::Picture,
+         "Temp0002-0003.svg"},
+        {kSaveRacingLineItem, "shot.svg", FileKind::Png, "shot.png", SaveType::Picture,
+         "Temp0002-0003.svg"},
+        {kSaveGpxItem, "laps.txt", FileKind::Gpx, "laps.gpx", SaveType::Gpx, "Temp0002-0003.gpx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entered);
         prompts = ScriptedPrompts();
         prompts.savePath = out / c.entered;
+        prompts.saveKind = c.kind;
         menu.choose = c.item;
         OpenLapMenu(*window);
         EXPECT_EQ(prompts.saveTypes, std::vector<SaveType>{c.type});
+        EXPECT_EQ(prompts.savePresets, std::vector<std::string>{c.preset});
         EXPECT_EQ(prompts.informations,
                   std::vector<std::string>{std::string(c.written) + " を出力しました。"});
     }

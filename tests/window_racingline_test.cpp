@@ -72,21 +72,27 @@ TEST_F(WindowRacingLineTest, ADoubleClickShowsThatLap) {
 }
 
 TEST_F(WindowRacingLineTest, SavesThePictureAsSvgOrPng) {
+    // The type chosen in the dialog decides, and its extension is forced.
     const struct {
         const char* entered;
+        FileKind kind;
         const char* written;
         const char* magic;
-    } cases[] = {{"line", "line.svg", "<?xml"},
-                 {"line.txt", "line.svg", "<?xml"},
-                 {"shot.png", "shot.png", "\x89PNG"}};
+    } cases[] = {{"line", FileKind::Svg, "line.svg", "<?xml"},
+                 {"line.txt", FileKind::Svg, "line.svg", "<?xml"},
+                 {"shot.png", FileKind::Png, "shot.png", "\x89PNG"},
+                 {"lap.svg", FileKind::Png, "lap.png", "\x89PNG"},
+                 {"lap.png", FileKind::Svg, "lap.svg", "<?xml"}};
     SelectRows(*form, 2, 3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entered);
         prompts = ScriptedPrompts();
         prompts.savePath = OutFolder() + c.entered;
+        prompts.saveKind = c.kind;
         prompts.overwrite = true;  // the second case replaces the first one's file
         form->saveRacingLineAction->trigger();
-        EXPECT_EQ(prompts.savePresets, std::vector<std::string>{"Temp0002.svg"});
+        // A block of laps is named by both ends.
+        EXPECT_EQ(prompts.savePresets, std::vector<std::string>{"Temp0002-0003.svg"});
         EXPECT_EQ(prompts.saveTypes, std::vector<SaveType>{SaveType::Picture});
         EXPECT_EQ(prompts.informations,
                   std::vector<std::string>{std::string(c.written) + " を出力しました。"});
