@@ -66,9 +66,45 @@ TEST_F(WindowRacingLineTest, ADoubleClickShowsThatLap) {
     // The first click of the two presses the row, the second one doubles it.
     ClickRow(*form, 3);
     QTest::mouseDClick(form->lapTable->viewport(), Qt::LeftButton, {}, RowCentre(*form, 3));
-    ASSERT_NE(form->RacingLineWindow(), nullptr);
+    RacingLineView* view = form->RacingLineWindow();
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(SelectedLapRows(*form), std::make_pair(3, 3));
-    form->RacingLineWindow()->close();
+    // On the screen, whole.
+    const QRect screen = view->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(view->geometry())) << screen.width() << "x" << screen.height();
+    // Another double click shows its lap in the same window.
+    ClickRow(*form, 1);
+    QTest::mouseDClick(form->lapTable->viewport(), Qt::LeftButton, {}, RowCentre(*form, 1));
+    EXPECT_EQ(form->RacingLineWindow(), view);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(view), 1);
+    int fastestCaptions = 0;
+    for (const PictureElement& e : view->Shown().elements)
+        if (const auto* text = std::get_if<PictureText>(&e.item))
+            fastestCaptions += text->text.rfind("0001  ", 0) == 0;
+    EXPECT_EQ(fastestCaptions, 1);
+    view->close();
+}
+
+TEST_F(WindowRacingLineTest, ThePreviewSavesWhatItShows) {
+    SelectRows(*form, 1, 2);
+    form->showRacingLineAction->trigger();
+    RacingLineView* view = form->RacingLineWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->menu->actions(), QList<QAction*>{view->saveAction});
+    EXPECT_EQ(view->saveAction->text(), "走行ライン画像を保存…");
+    SelectRows(*form, 3, 3);  // the list moves on; the preview keeps its picture
+    prompts.savePath = OutFolder() + "shown";
+    view->saveAction->trigger();  // as Ctrl+S and the menu do
+    EXPECT_EQ(prompts.savePresets, std::vector<std::string>{"Temp0001-0002.svg"});
+    EXPECT_EQ(prompts.informations, std::vector<std::string>{"shown.svg を出力しました。"});
+    const ProgramRun run =
+        RunProgram(LAPCSV_PATH, {"map", "--dir", AppDataTemp(), "--laps", "1-2", "-o", "lapcsv"},
+                   OutFolder(), {"TZ=UTC", "LC_ALL=C"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(OutFolder() + "shown.svg"), ReadBytes(OutFolder() + "lapcsv.svg"));
+    EXPECT_EQ(view->saveAction->shortcut(), QKeySequence(QKeySequence::Save));
+    view->close();
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WindowRacingLineTest, SavesThePictureAsSvgOrPng) {

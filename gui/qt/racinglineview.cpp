@@ -1,12 +1,19 @@
 #include "gui/qt/racinglineview.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
 #include "gui/qt/picturepainter.h"
 
-RacingLineView::RacingLineView(Picture picture, QWidget* parent)
+RacingLineView::RacingLineView(Picture picture, std::function<void()> save, QWidget* parent)
     : QWidget(parent, Qt::Window), picture_(std::move(picture)) {
+    menu = new QMenu(this);
+    saveAction = menu->addAction(QStringLiteral("走行ライン画像を保存…"));
+    saveAction->setShortcut(QKeySequence::Save);
+    saveAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveAction);
+    connect(saveAction, &QAction::triggered, this, std::move(save));
     setWindowTitle(QStringLiteral("走行ライン"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(QSize(picture_.width, picture_.height) * 0.75);
@@ -40,4 +47,8 @@ void RacingLineView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void RacingLineView::contextMenuEvent(QContextMenuEvent* event) {
+    menu->popup(event->globalPos());
 }

@@ -1,15 +1,18 @@
 // The racing line picture in a window of its own: drawn from the same
 // picture that is saved, kept in proportion as the window is resized, closed
-// with Escape.
+// with Escape, its picture saved from its menu (right click) or Ctrl+S.
 #pragma once
 
+#include <QMenu>
 #include <QWidget>
+#include <functional>
 
 #include "export/picture.h"
 
 class RacingLineView : public QWidget {
   public:
-    explicit RacingLineView(Picture picture, QWidget* parent = nullptr);
+    // `save` saves the picture shown; the main window runs it.
+    RacingLineView(Picture picture, std::function<void()> save, QWidget* parent = nullptr);
 
     // Shows another picture in place of the one shown.
     void SetPicture(Picture picture);
@@ -19,9 +22,13 @@ class RacingLineView : public QWidget {
     // that the window holds, centred.
     QRectF PictureRect() const;
 
+    QMenu* menu;
+    QAction* saveAction;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     Picture picture_;
