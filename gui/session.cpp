@@ -1,5 +1,7 @@
 #include "gui/session.h"
 
+#include <algorithm>
+
 #include "export/overlay.h"
 #include "export/rawlog.h"
 #include "export/sharing.h"
@@ -20,7 +22,7 @@ namespace {
 std::optional<std::string> AskTarget(Prompts& prompts, const std::string& preset) {
     const auto entered = prompts.AskSavePath(preset, SaveType::Csv);
     if (!entered) return std::nullopt;
-    return ForceCsvExtension(*entered);
+    return ForceCsvExtension(entered->path);
 }
 
 // The question before a file is replaced; true when it may be written.
@@ -48,21 +50,36 @@ std::vector<LapSource> SelectedLaps(const Session& session, std::optional<RowRan
     return SelectedLapSources(session.dataFolder, session.lapRows, rows.first, rows.last);
 }
 
-// The name a save dialog offers for the selected laps: the first one's file
-// name with `extension`.
+// The target of a picture: PNG when that type was chosen, else SVG, the
+// extension forced to it.
+std::optional<SaveAnswer> AskPictureTarget(Prompts& prompts, const std::string& preset) {
+    auto entered = prompts.AskSavePath(preset, SaveType::Picture);
+    if (!entered) return std::nullopt;
+    if (entered->kind != FileKind::Png) entered->kind = FileKind::Svg;
+    entered->path = ForceExtension(entered->path, entered->kind == FileKind::Png ? ".png" : ".svg");
+    if (!MayWrite(prompts, entered->path)) return std::nullopt;
+    return entered;
+}
+
+void WritePicture(const Picture& picture, const SaveAnswer& target, const PngRenderer& renderPng) {
+    WriteFileAtomically(target.path,
+                        target.kind == FileKind::Png ? renderPng(picture) : PictureSvg(picture));
+}
+}  // namespace
+
 std::string PresetFor(const Session& session, std::optional<RowRange> selection,
                       std::string_view extension) {
-    const std::size_t first = selection ? selection->first : 0;
-    if (first >= session.lapRows.size()) return {};
-    return ForceExtension(session.lapRows[first].fileName, extension);
+    const RowRange rows = selection.value_or(RowRange{});
+    if (rows.first >= session.lapRows.size()) return {};
+    const std::size_t last = std::min(rows.last, session.lapRows.size() - 1);
+    std::string name = session.lapRows[rows.first].fileName;
+    if (last > rows.first) {
+        // The laps of a block are named by both ends: "Temp0002-0004".
+        name.resize(std::min(name.size(), name.rfind('.')));
+        name += "-" + session.lapRows[last].cells[0];
+    }
+    return ForceExtension(name, extension);
 }
-
-bool HasPngExtension(const std::string& path) {
-    const std::string name = FileNameOf(path);
-    return name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".png");
-}
-
-}  // namespace
 
 Session StartSession(const ProgramVersion& version) {
     Session session;
@@ -120,34 +137,38 @@ void ExportRawLogCommand(Session& session, Prompts& prompts) {
     ExportRawLog(session.rawLog, *target);
 }
 
-std::string RacingLineOfSelection(const Session& session, std::optional<RowRange> selection) {
+Picture RacingLineOfSelection(const Session& session, std::optional<RowRange> selection) {
     std::vector<std::string> skipped;
-    const auto svg = RacingLineOf(SelectedLaps(session, selection), skipped);
-    if (!svg) ThrowNoLapLoaded(skipped);
-    return *svg;
+    auto picture = RacingLineOf(SelectedLaps(session, selection), skipped);
+    if (!picture) ThrowNoLapLoaded(skipped);
+    return std::move(*picture);
 }
 
 void SaveRacingLineCommand(const Session& session, std::optional<RowRange> selection,
                            Prompts& prompts, const PngRenderer& renderPng) {
     if (session.lapRows.empty()) return;
-    const auto entered =
-        prompts.AskSavePath(PresetFor(session, selection, ".svg"), SaveType::Picture);
-    if (!entered) return;
-    const bool png = HasPngExtension(*entered);
-    const std::string target = png ? *entered : ForceExtension(*entered, ".svg");
-    if (!MayWrite(prompts, target)) return;
+    const auto target = AskPictureTarget(prompts, PresetFor(session, selection, ".svg"));
+    if (!target) return;
     std::vector<std::string> skipped;
-    const auto svg = RacingLineOf(SelectedLaps(session, selection), skipped);
-    if (!svg) ThrowNoLapLoaded(skipped);
-    WriteFileAtomically(target, png ? renderPng(*svg) : *svg);
-    TellWritten(prompts, target, skipped);
+    const auto picture = RacingLineOf(SelectedLaps(session, selection), skipped);
+    if (!picture) ThrowNoLapLoaded(skipped);
+    WritePicture(*picture, *target, renderPng);
+    TellWritten(prompts, target->path, skipped);
+}
+
+void SavePictureCommand(const Picture& picture, const std::string& preset, Prompts& prompts,
+                        const PngRenderer& renderPng) {
+    const auto target = AskPictureTarget(prompts, preset);
+    if (!target) return;
+    WritePicture(picture, *target, renderPng);
+    TellWritten(prompts, target->path, {});
 }
 
 void SaveGpxCommand(const Session& session, std::optional<RowRange> selection, Prompts& prompts) {
     if (session.lapRows.empty()) return;
     const auto entered = prompts.AskSavePath(PresetFor(session, selection, ".gpx"), SaveType::Gpx);
     if (!entered) return;
-    const std::string target = ForceExtension(*entered, ".gpx");
+    const std::string target = ForceExtension(entered->path, ".gpx");
     if (!MayWrite(prompts, target)) return;
     const ExportOutcome outcome =
         ExportGpx(SelectedLaps(session, selection), target, platform::MachineLocalToUtc());

@@ -135,6 +135,13 @@ int RunOverlay(const std::optional<std::string>& dir, const std::optional<std::s
 
 int RunMap(const std::optional<std::string>& dir, const std::optional<std::string>& laps,
            const std::string& out, bool force) {
+    // A PNG needs a painter, which only the window programs link.
+    const std::string name = FileNameOf(out);
+    if (name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".png"))
+        throw Error(
+            "map が書くのは SVG 画像です。PNG 画像はウィンドウの「走行ライン画像を保存…」で"
+            "保存してください",
+            out);
     const std::vector<LapSource> chosen = ChosenLaps(dir, laps);
     return Report(ExportRacingLine(chosen, TargetOf(out, force, ".svg")));
 }
@@ -255,6 +262,9 @@ int main(int argc, char** argv) {
     UseExtendedPrecision();
     CLI::App app{"Laprix のラップファイルから Quorbel 用の CSV などを出力します。"};
     app.name("lapcsv");
+    // A path such as /home/me/Temp0001.dtb is a path, not an option, also
+    // on Windows; set before the subcommands, which copy it.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("lapcsv ") + L2Q_VERSION_2);
     app.require_subcommand(1);
 

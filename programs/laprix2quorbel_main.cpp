@@ -4,8 +4,12 @@
 
 #include "gui/qt/mainwindow.h"
 #include "gui/qt/qttexts.h"
+#include "text/extended.h"
 
 int main(int argc, char** argv) {
+    // Every lap value is computed at 64-bit precision, whatever the C
+    // library started the thread with.
+    UseExtendedPrecision();
     QApplication application(argc, argv);
     QTranslator japanese;
     UseJapaneseQtTexts(japanese);

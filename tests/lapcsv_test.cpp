@@ -236,6 +236,11 @@ TEST_F(LapcsvTest, ErrorsWriteNothing) {
         {{"compare", "--laps", "2-3", "--ref", "0004", "-o", "x"},
          "lapcsv: 基準のラップが比較するラップの中にありません: 0004\n"},
         {{"compare", "--laps", "0099", "-o", "x"}, "lapcsv: データ番号が見つかりません: 0099\n"},
+        // The picture is drawn as PNG by the window programs only.
+        {{"map", "-o", "m.png"},
+         "lapcsv: m.png: map が書くのは SVG 画像です。PNG 画像はウィンドウの"
+         "「走行ライン画像を保存…」で保存してください\n"},
+        {{"map", "-o", "m.PNG", "-f"}, ""},
         {{"overlay", "--dir", unreadable.Path(), "-o", "x"},
          canDeny ? "lapcsv: " + (unreadable / "Temp0002.dtb") +
                        ": ファイルへのアクセスが拒否されました\n"

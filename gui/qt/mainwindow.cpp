@@ -11,8 +11,8 @@
 
 #include "gui/layout.h"
 #include "gui/qt/errorbox.h"
+#include "gui/qt/picturepainter.h"
 #include "gui/qt/qtprompts.h"
-#include "gui/qt/racinglineview.h"
 #include "platform/system.h"
 
 namespace {
@@ -79,6 +79,19 @@ void SetUpLapTable(QTableWidget& table) {
     // A list of rows scrolls by rows, never leaving half a row at the top.
     table.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     table.setCurrentCell(0, 0);
+}
+
+// Centred on the screen of the main window, made smaller where it would not
+// fit on it.
+void PlaceOnScreen(QWidget& window) {
+    const QWidget* main = window.parentWidget();
+    const QScreen* screen = main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window.size().boundedTo(area.size() * 0.9);
+    window.resize(size);
+    window.move(area.x() + (area.width() - size.width()) / 2,
+                area.y() + (area.height() - size.height()) / 2);
 }
 
 }  // namespace
@@ -227,14 +240,32 @@ void MainWindow::ExportRawLog() {
 void MainWindow::ShowRacingLine() {
     Run([this] {
         if (session_.lapRows.empty()) return;
-        auto* view = new RacingLineView(RacingLineOfSelection(session_, SelectedRows()), this);
-        racingLineWindow_ = view;
-        view->show();
+        const auto rows = SelectedRows();
+        Picture picture = RacingLineOfSelection(session_, rows);
+        racingLineName_ = PresetFor(session_, rows, ".svg");
+        // One window: a second look replaces its picture.
+        if (racingLineWindow_) {
+            racingLineWindow_->SetPicture(std::move(picture));
+        } else {
+            racingLineWindow_ = new RacingLineView(
+                std::move(picture), [this] { SaveShownPicture(); }, this);
+            PlaceOnScreen(*racingLineWindow_);
+        }
+        racingLineWindow_->show();
+        racingLineWindow_->raise();
+        racingLineWindow_->activateWindow();
     });
 }
 
 void MainWindow::SaveRacingLine() {
-    Run([this] { SaveRacingLineCommand(session_, SelectedRows(), *prompts_, RenderPng); });
+    Run([this] { SaveRacingLineCommand(session_, SelectedRows(), *prompts_, PicturePng); });
+}
+
+void MainWindow::SaveShownPicture() {
+    Run([this] {
+        if (racingLineWindow_)
+            SavePictureCommand(racingLineWindow_->Shown(), racingLineName_, *prompts_, PicturePng);
+    });
 }
 
 void MainWindow::SaveGpx() {

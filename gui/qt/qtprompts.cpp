@@ -12,9 +12,11 @@ namespace {
 // dialog shows only their descriptions.
 const QString kLapFileFilter = QStringLiteral("dtbファイル (*.[dD][tT][bB])");
 const QString kCsvFileFilter = QStringLiteral("CSVファイル (*.[cC][sS][vV])");
-const QString kSvgFileFilter = QStringLiteral("SVG画像 (*.[sS][vV][gG])");
-const QString kPngFileFilter = QStringLiteral("PNG画像 (*.[pP][nN][gG])");
-const QString kGpxFileFilter = QStringLiteral("GPXファイル (*.[gG][pP][xX])");
+// The picture's and GPX's first pattern is a plain extension: the dialog
+// puts it on the name when the user changes the type.
+const QString kSvgFileFilter = QStringLiteral("SVG画像 (*.svg *.[sS][vV][gG])");
+const QString kPngFileFilter = QStringLiteral("PNG画像 (*.png *.[pP][nN][gG])");
+const QString kGpxFileFilter = QStringLiteral("GPXファイル (*.gpx *.[gG][pP][xX])");
 
 QStringList FiltersOf(SaveType type) {
     switch (type) {
@@ -43,6 +45,13 @@ std::optional<std::string> Run(QFileDialog& dialog) {
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.front().toStdString();
+}
+
+// Whether `filter` is the type chosen in the dialog's list, which gives it
+// without its patterns when their details are hidden.
+bool Chosen(const QFileDialog& dialog, const QString& filter) {
+    const QString chosen = dialog.selectedNameFilter();
+    return chosen == filter || chosen == filter.section(QStringLiteral(" ("), 0, 0);
 }
 
 }  // namespace
@@ -77,7 +86,7 @@ std::optional<std::string> QtPrompts::AskOpenPath() {
     return Run(open_);
 }
 
-std::optional<std::string> QtPrompts::AskSavePath(const std::string& fileName, SaveType type) {
+std::optional<SaveAnswer> QtPrompts::AskSavePath(const std::string& fileName, SaveType type) {
     save_.setNameFilters(FiltersOf(type));
     if (fileName.empty()) {
         // selectFile ignores an empty name, and the name of the last save
@@ -87,11 +96,16 @@ std::optional<std::string> QtPrompts::AskSavePath(const std::string& fileName, S
         save_.selectFile(QString::fromStdString(fileName));
     }
     auto path = Run(save_);
-    // A picture saved with the PNG filter and no extension of its own is a PNG.
-    if (path && type == SaveType::Picture && save_.selectedNameFilter() == kPngFileFilter &&
-        QFileInfo(QString::fromStdString(*path)).suffix().isEmpty())
-        *path += ".png";
-    return path;
+    if (!path) return std::nullopt;
+    switch (type) {
+        case SaveType::Picture:
+            return SaveAnswer{*path, Chosen(save_, kPngFileFilter) ? FileKind::Png : FileKind::Svg};
+        case SaveType::Gpx:
+            return SaveAnswer{*path, FileKind::Gpx};
+        case SaveType::Csv:
+            break;
+    }
+    return SaveAnswer{*path, FileKind::Csv};
 }
 
 bool QtPrompts::AskYesNoWarning(const std::string& text) {

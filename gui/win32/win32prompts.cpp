@@ -137,7 +137,7 @@ std::optional<std::string> Win32Prompts::AskOpenPath() {
     return Utf8(path);
 }
 
-std::optional<std::string> Win32Prompts::AskSavePath(const std::string& fileName, SaveType type) {
+std::optional<SaveAnswer> Win32Prompts::AskSavePath(const std::string& fileName, SaveType type) {
     const KeepExtendedPrecision keep;
     std::wstring path = Wide(fileName);
     path.resize(kPathCapacity, L'\0');
@@ -156,13 +156,17 @@ std::optional<std::string> Win32Prompts::AskSavePath(const std::string& fileName
     dialog.Flags = kDialogFlags;
     if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
     path.resize(std::wcslen(path.c_str()));
-    std::string chosen = Utf8(path);
+    const std::string chosen = Utf8(path);
     saveFolder_ = FolderOf(chosen);  // where the next save starts
-    // A picture saved with the PNG filter and no extension of its own is a PNG.
-    if (type == SaveType::Picture && dialog.nFilterIndex == 2 &&
-        FileNameOf(chosen).find('.') == std::string::npos)
-        chosen += ".png";
-    return chosen;
+    switch (type) {
+        case SaveType::Picture:
+            return SaveAnswer{chosen, dialog.nFilterIndex == 2 ? FileKind::Png : FileKind::Svg};
+        case SaveType::Gpx:
+            return SaveAnswer{chosen, FileKind::Gpx};
+        case SaveType::Csv:
+            break;
+    }
+    return SaveAnswer{chosen, FileKind::Csv};
 }
 
 bool Win32Prompts::AskYesNoWarning(const std::string& text) {
