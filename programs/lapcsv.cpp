@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/comparecsv.h"
+#include "export/comparepicture.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
 #include "export/sharing.h"
@@ -158,7 +159,7 @@ int RunGpx(const std::optional<std::string>& dir, const std::optional<std::strin
     return Report(ExportGpx(chosen, TargetOf(out, force, ".gpx"), toUtc));
 }
 
-// The laps compared with the fastest of them or with --ref, as CSV. Laps
+// The laps compared with the fastest of them or with --ref, as CSV or SVG. Laps
 // left out are named on stderr as the other exports name theirs.
 int RunCompare(const std::optional<std::string>& dir, const std::optional<std::string>& laps,
                const std::optional<std::string>& ref, const std::optional<std::string>& splits,
@@ -182,7 +183,13 @@ int RunCompare(const std::optional<std::string>& dir, const std::optional<std::s
         if (!named) throw Error("基準のラップが比較するラップの中にありません: " + *ref);
         options.referenceNo = chosen[*named].label;
     }
-    const ComparisonOutcome outcome = ExportComparisonCsv(chosen, TargetOf(out, force), options);
+    // The picture when OUT names an SVG file, else the CSV.
+    const std::string name = FileNameOf(out);
+    const bool svg =
+        name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".svg");
+    const ComparisonOutcome outcome =
+        svg ? ExportComparisonSvg(chosen, TargetOf(out, force, ".svg"), options)
+            : ExportComparisonCsv(chosen, TargetOf(out, force), options);
     std::string warnings;
     std::vector<std::string> labels = outcome.exported.skipped;
     for (const LeftOutLap& lap : outcome.leftOut) {
@@ -298,12 +305,15 @@ int main(int argc, char** argv) {
 
     std::optional<std::string> ref, splits;
     CLI::App* compare = app.add_subcommand(
-        "compare", "選んだラップを基準ラップと距離で比べ、速度とタイム差を CSV に出力します");
+        "compare",
+        "選んだラップを基準ラップと距離で比べ、速度とタイム差を CSV か SVG 画像に出力します");
     AddLapOptions(*compare, dir, laps);
     compare->add_option("--ref", ref, "基準ラップのデータ番号 (既定: 最速のラップ)")
         ->type_name("NO");
     compare->add_option("--splits", splits, "区間の数 1 から 10 (既定: 4)")->type_name("N");
     AddOutputOptions(*compare, out, force);
+    compare->get_option("-o")->description(
+        "出力ファイル (拡張子が .svg なら比較の画像、ほかは拡張子を .csv にした CSV)");
 
     CLI::App* filesCommand =
         app.add_subcommand("files", "指定した順のラップファイルのオーバーレイ CSV を出力します");

@@ -62,6 +62,7 @@ for hz in 20 10 5 1; do
   same gpx --dir "$s" --utc-offset +09:00 -o OUT
   same compare --dir "$s" -o OUT
   same compare --dir "$s" --laps 2-4 --ref 4 --splits 3 -o OUT
+  same compare --dir "$s" --ref 2 --splits 5 -o OUT.svg
 done
 
 # Paths that begin with "/" are paths, never Windows-style options.
