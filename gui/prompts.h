@@ -11,6 +11,7 @@ enum class SaveType {
     Csv,      // "CSVファイル"
     Picture,  // the racing line: SVG, or PNG
     Gpx,
+    Comparison,  // the lap comparison: its picture as SVG or PNG, or its CSV
 };
 
 // The kind of file a save dialog's chosen type stands for.

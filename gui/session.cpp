@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "export/comparecsv.h"
+#include "export/comparepicture.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
 #include "export/sharing.h"
@@ -186,4 +188,63 @@ std::string LapListHint(const Session& session) {
     else
         hint += "\rラップファイルが見つかりません。";
     return hint;
+}
+
+ComparisonShown CompareSelectionCommand(const Session& session, std::optional<RowRange> selection,
+                                        Prompts& prompts) {
+    const std::vector<LapSource> sources = SelectedLaps(session, selection);
+    CheckLapCountToCompare(sources.size());
+    ComparisonShown shown;
+    shown.laps = LoadLapsToCompare(sources, shown.notLoaded);
+    if (shown.laps.empty()) ThrowNoLapLoaded(shown.notLoaded);
+    auto comparison = CompareLaps(shown.laps, shown.options);
+    if (!comparison) {
+        std::vector<std::string> labels = shown.notLoaded;
+        for (const LapToCompare& lap : shown.laps)
+            labels.push_back(lap.dataNo);
+        throw Error("比較できるラップがありません: " + JoinWithCommas(labels));
+    }
+    shown.comparison = std::move(*comparison);
+    shown.picture = ComparisonPicture(shown.comparison);
+    std::string name = PresetFor(session, selection, ".svg");
+    name.resize(name.size() - 4);
+    shown.preset = name + "-compare.svg";
+    if (!shown.notLoaded.empty() || !shown.comparison.leftOut.empty()) {
+        std::string message = "比較から外したラップがあります。";
+        if (!shown.notLoaded.empty())
+            message += "\r読み込めなかったラップ: " + JoinWithCommas(shown.notLoaded);
+        for (const LeftOutLap& lap : shown.comparison.leftOut)
+            message += "\r" + lap.dataNo + ": " + LeftOutMessage(lap.reason);
+        prompts.ShowInformation(message);
+    }
+    return shown;
+}
+
+void ChangeComparison(ComparisonShown& shown, const std::string& referenceNo, int splits) {
+    CompareOptions options;
+    options.referenceNo = referenceNo;
+    options.splits = std::clamp(splits, 1, kMaxSplits);
+    auto comparison = CompareLaps(shown.laps, options);
+    if (!comparison) return;  // cannot happen once the laps compared; kept as shown
+    shown.options = options;
+    shown.comparison = std::move(*comparison);
+    shown.picture = ComparisonPicture(shown.comparison);
+}
+
+void SaveComparisonCommand(const ComparisonShown& shown, Prompts& prompts,
+                           const PngRenderer& renderPng) {
+    auto entered = prompts.AskSavePath(shown.preset, SaveType::Comparison);
+    if (!entered) return;
+    if (entered->kind != FileKind::Png && entered->kind != FileKind::Csv)
+        entered->kind = FileKind::Svg;
+    const char* extension = entered->kind == FileKind::Png   ? ".png"
+                            : entered->kind == FileKind::Csv ? ".csv"
+                                                             : ".svg";
+    const std::string target = ForceExtension(entered->path, extension);
+    if (!MayWrite(prompts, target)) return;
+    if (entered->kind == FileKind::Csv)
+        WriteComparisonCsv(shown.comparison, target);
+    else
+        WritePicture(shown.picture, {target, entered->kind}, renderPng);
+    TellWritten(prompts, target, shown.notLoaded);
 }

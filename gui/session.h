@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/lapcompare.h"
 #include "export/picture.h"
 #include "gui/prompts.h"
 #include "lapdata/lapfile.h"
@@ -78,3 +79,27 @@ void SaveGpxCommand(const Session& session, std::optional<RowRange> selection, P
 
 // Where the lap list looked and, when it found nothing, a sentence saying so.
 std::string LapListHint(const Session& session);
+
+// The lap comparison a preview shows: the selected laps, loaded once and
+// compared again when the user picks another reference or number of splits.
+struct ComparisonShown {
+    std::vector<LapToCompare> laps;      // those that loaded, in list order
+    std::vector<std::string> notLoaded;  // the labels of those that did not
+    CompareOptions options;
+    Comparison comparison;
+    Picture picture;
+    std::string preset;  // the name the save dialog offers
+};
+
+// The selected laps compared with the fastest of them. An Error for more
+// than kMaxComparedLaps laps (before any is loaded) or when none can be
+// compared; laps that did not load or were left out are told.
+ComparisonShown CompareSelectionCommand(const Session& session, std::optional<RowRange> selection,
+                                        Prompts& prompts);
+// The comparison again, with the lap of `referenceNo` as the reference and
+// `splits` splits (kept within 1 to kMaxSplits).
+void ChangeComparison(ComparisonShown& shown, const std::string& referenceNo, int splits);
+// The comparison shown into a file of the user's choice: its picture as
+// SVG or PNG, or its CSV, by the type chosen in the save dialog.
+void SaveComparisonCommand(const ComparisonShown& shown, Prompts& prompts,
+                           const PngRenderer& renderPng);

@@ -40,7 +40,8 @@ TEST_F(WindowRacingLineTest, TheMenuKeyOpensTheLapMenu) {
     QStringList texts;
     for (const QAction* action : form->lapMenu->actions())
         texts << action->text();
-    EXPECT_EQ(texts, QStringList({"走行ラインを表示", "走行ライン画像を保存…", "GPXで保存…"}));
+    EXPECT_EQ(texts, QStringList({"走行ラインを表示", "走行ライン画像を保存…", "GPXで保存…",
+                                  "ラップ比較…"}));
     form->lapMenu->close();
 }
 

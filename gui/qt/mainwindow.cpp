@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "gui/layout.h"
+#include "gui/qt/comparisonbar.h"
 #include "gui/qt/errorbox.h"
 #include "gui/qt/picturepainter.h"
 #include "gui/qt/qtprompts.h"
@@ -176,6 +177,8 @@ void MainWindow::CreateLapMenu() {
     connect(showRacingLineAction, &QAction::triggered, this, &MainWindow::ShowRacingLine);
     connect(saveRacingLineAction, &QAction::triggered, this, &MainWindow::SaveRacingLine);
     connect(saveGpxAction, &QAction::triggered, this, &MainWindow::SaveGpx);
+    compareLapsAction = lapMenu->addAction(QStringLiteral("ラップ比較…"));
+    connect(compareLapsAction, &QAction::triggered, this, &MainWindow::CompareLaps);
     lapTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lapTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (session_.lapRows.empty()) return;  // nothing to draw
@@ -263,8 +266,40 @@ void MainWindow::SaveRacingLine() {
 
 void MainWindow::SaveShownPicture() {
     Run([this] {
-        if (racingLineWindow_)
+        if (racingLineWindow_ && racingLineWindow_->Bar() != nullptr && comparison_)
+            SaveComparisonCommand(*comparison_, *prompts_, PicturePng);
+        else if (racingLineWindow_)
             SavePictureCommand(racingLineWindow_->Shown(), racingLineName_, *prompts_, PicturePng);
+    });
+}
+
+void MainWindow::CompareLaps() {
+    Run([this] {
+        if (session_.lapRows.empty()) return;
+        ComparisonShown shown = CompareSelectionCommand(session_, SelectedRows(), *prompts_);
+        std::vector<std::string> laps;
+        for (const ComparedLap& lap : shown.comparison.laps)
+            laps.push_back(lap.dataNo);
+        const Comparison& c = shown.comparison;
+        auto* bar =
+            new ComparisonBar(laps, c.laps[c.reference].dataNo, shown.options.splits,
+                              [this](const std::string& referenceNo, int splits) {
+                                  Run([&] {
+                                      if (!comparison_ || !racingLineWindow_) return;
+                                      ChangeComparison(*comparison_, referenceNo, splits);
+                                      racingLineWindow_->SetComparisonPicture(comparison_->picture);
+                                  });
+                              });
+        comparison_ = std::move(shown);
+        if (!racingLineWindow_) {
+            racingLineWindow_ = new RacingLineView(
+                comparison_->picture, [this] { SaveShownPicture(); }, this);
+            PlaceOnScreen(*racingLineWindow_);
+        }
+        racingLineWindow_->SetComparison(comparison_->picture, bar);
+        racingLineWindow_->show();
+        racingLineWindow_->raise();
+        racingLineWindow_->activateWindow();
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "gui/prompts.h"
 #include "gui/qt/racinglineview.h"
@@ -37,6 +38,8 @@ class MainWindow : public QWidget {
     void SaveGpx();
     // The picture the racing line window shows, saved.
     void SaveShownPicture();
+    // The selected laps compared, in the racing line window.
+    void CompareLaps();
 
     const Session& CurrentSession() const { return session_; }
     // Who answers the commands' questions: the window's own dialogs and
@@ -63,6 +66,7 @@ class MainWindow : public QWidget {
     QAction* showRacingLineAction;
     QAction* saveRacingLineAction;
     QAction* saveGpxAction;
+    QAction* compareLapsAction;
 
     // The racing line window opened last, while it is open.
     RacingLineView* RacingLineWindow() const { return racingLineWindow_; }
@@ -91,5 +95,6 @@ class MainWindow : public QWidget {
     ErrorDisplay errorDisplay_;
     bool outerSizeFitted_ = false;
     QPointer<RacingLineView> racingLineWindow_;
-    std::string racingLineName_;  // offered when the shown picture is saved
+    std::string racingLineName_;                 // offered when the shown picture is saved
+    std::optional<ComparisonShown> comparison_;  // while the window shows it
 };

@@ -24,6 +24,8 @@ QStringList FiltersOf(SaveType type) {
             return {kSvgFileFilter, kPngFileFilter};
         case SaveType::Gpx:
             return {kGpxFileFilter};
+        case SaveType::Comparison:
+            return {kSvgFileFilter, kPngFileFilter, kCsvFileFilter};
         case SaveType::Csv:
             break;
     }
@@ -102,6 +104,10 @@ std::optional<SaveAnswer> QtPrompts::AskSavePath(const std::string& fileName, Sa
             return SaveAnswer{*path, Chosen(save_, kPngFileFilter) ? FileKind::Png : FileKind::Svg};
         case SaveType::Gpx:
             return SaveAnswer{*path, FileKind::Gpx};
+        case SaveType::Comparison:
+            return SaveAnswer{*path, Chosen(save_, kPngFileFilter)   ? FileKind::Png
+                                     : Chosen(save_, kCsvFileFilter) ? FileKind::Csv
+                                                                     : FileKind::Svg};
         case SaveType::Csv:
             break;
     }

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "gui/qt/picturepainter.h"
 
@@ -24,16 +25,51 @@ RacingLineView::RacingLineView(Picture picture, std::function<void()> save, QWid
 }
 
 void RacingLineView::SetPicture(Picture picture) {
+    ShowBar(nullptr);
     picture_ = std::move(picture);
     update();
 }
 
+void RacingLineView::SetComparison(Picture picture, QWidget* bar) {
+    ShowBar(bar);
+    picture_ = std::move(picture);
+    update();
+}
+
+void RacingLineView::SetComparisonPicture(Picture picture) {
+    picture_ = std::move(picture);
+    update();
+}
+
+void RacingLineView::ShowBar(QWidget* bar) {
+    if (bar_ != nullptr) bar_->deleteLater();
+    bar_ = bar;
+    const bool comparing = bar_ != nullptr;
+    setWindowTitle(comparing ? QStringLiteral("ラップ比較") : QStringLiteral("走行ライン"));
+    saveAction->setText(comparing ? QStringLiteral("ラップ比較を保存…")
+                                  : QStringLiteral("走行ライン画像を保存…"));
+    if (comparing) {
+        bar_->setParent(this);
+        bar_->setGeometry(0, 0, width(), bar_->sizeHint().height());
+        bar_->show();
+    }
+}
+
+void RacingLineView::resizeEvent(QResizeEvent* event) {
+    if (bar_ != nullptr) bar_->setGeometry(0, 0, width(), bar_->sizeHint().height());
+    QWidget::resizeEvent(event);
+}
+
 QRectF RacingLineView::PictureRect() const {
     const QSizeF picture(picture_.width, picture_.height);
-    if (picture.isEmpty()) return rect();
-    const QSizeF fitted = picture.scaled(size(), Qt::KeepAspectRatio);
-    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                  fitted);
+    // Below the comparison's controls.
+    const double top = bar_ != nullptr ? bar_->sizeHint().height() : 0;
+    const QSizeF room(width(), std::max(0.0, height() - top));
+    if (picture.isEmpty()) return QRectF(QPointF(0, top), room);
+    const QSizeF fitted = picture.scaled(room, Qt::KeepAspectRatio);
+    return QRectF(
+        QPointF((room.width() - fitted.width()) / 2, top + (room.height() - fitted.height()) / 2),
+        fitted);
 }
 
 void RacingLineView::paintEvent(QPaintEvent*) {

@@ -40,6 +40,10 @@ std::wstring FiltersOf(SaveType type) {
             return Filters({{L"SVG画像 (*.svg)", L"*.svg"}, {L"PNG画像 (*.png)", L"*.png"}});
         case SaveType::Gpx:
             return Filters({{L"GPXファイル (*.gpx)", L"*.gpx"}});
+        case SaveType::Comparison:
+            return Filters({{L"SVG画像 (*.svg)", L"*.svg"},
+                            {L"PNG画像 (*.png)", L"*.png"},
+                            {L"CSVファイル (*.csv)", L"*.csv"}});
         case SaveType::Csv:
             break;
     }
@@ -163,6 +167,10 @@ std::optional<SaveAnswer> Win32Prompts::AskSavePath(const std::string& fileName,
             return SaveAnswer{chosen, dialog.nFilterIndex == 2 ? FileKind::Png : FileKind::Svg};
         case SaveType::Gpx:
             return SaveAnswer{chosen, FileKind::Gpx};
+        case SaveType::Comparison:
+            return SaveAnswer{chosen, dialog.nFilterIndex == 2   ? FileKind::Png
+                                      : dialog.nFilterIndex == 3 ? FileKind::Csv
+                                                                 : FileKind::Svg};
         case SaveType::Csv:
             break;
     }

@@ -38,9 +38,10 @@ class ScriptedPrompts : public Prompts {
         savePresets.push_back(fileName);
         saveTypes.push_back(type);
         if (!savePath) return std::nullopt;
-        const FileKind first = type == SaveType::Picture ? FileKind::Svg
-                               : type == SaveType::Gpx   ? FileKind::Gpx
-                                                         : FileKind::Csv;
+        const FileKind first = type == SaveType::Picture || type == SaveType::Comparison
+                                   ? FileKind::Svg
+                               : type == SaveType::Gpx ? FileKind::Gpx
+                                                       : FileKind::Csv;
         return SaveAnswer{*savePath, saveKind.value_or(first)};
     }
     bool AskYesNoWarning(const std::string& text) override {
