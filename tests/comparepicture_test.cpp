@@ -209,8 +209,8 @@ Comparison Handmade(std::size_t laps, std::vector<Extended> dist, std::vector<Ex
 }
 
 TEST(ComparisonPicture, AnyComparisonGivesAWellFormedPicture) {
-    if (const auto missing = MissingProgram({"xmllint", "rsvg-convert"}))
-        GTEST_SKIP() << *missing << " is not installed (scripts/install-deps.sh)";
+    // The readers where they are installed (not under Wine).
+    const bool readers = !MissingProgram({"xmllint", "rsvg-convert"});
     const Extended nan = NAN, inf = INFINITY;
     const Extended huge = std::numeric_limits<Extended>::max();
     const Extended tiny = std::numeric_limits<Extended>::denorm_min();
@@ -244,6 +244,7 @@ TEST(ComparisonPicture, AnyComparisonGivesAWellFormedPicture) {
         const std::string svg = PictureSvg(picture);
         for (const char* bad : {"nan", "inf", "NAN", "INF"})
             EXPECT_EQ(svg.find(bad), std::string::npos) << bad;
+        if (!readers) continue;
         WriteBytes(dir / "c.svg", svg);
         EXPECT_EQ(RunTool("xmllint", {"--noout", dir / "c.svg"}).status, 0);
         EXPECT_EQ(RunTool("rsvg-convert", {"-o", dir / "c.png", dir / "c.svg"}).status, 0);

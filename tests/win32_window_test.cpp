@@ -309,7 +309,7 @@ TEST_F(Win32WindowTest, TheLapMenuHasTheQtWindowsItemsAtTheFocusedRow) {
     OpenLapMenu(*window);
     ASSERT_EQ(menu.shown, 1);
     EXPECT_EQ(menu.texts, (std::vector<std::string>{"走行ラインを表示", "走行ライン画像を保存…",
-                                                    "GPXで保存…"}));
+                                                    "GPXで保存…", "ラップ比較…"}));
     // From the keyboard, below the focused row, inside the list.
     RECT row{}, list{};
     ListView_GetItemRect(window->lapList, 2, &row, LVIR_BOUNDS);
@@ -486,6 +486,135 @@ TEST_F(Win32WindowTest, MenuErrorsAreShownAndWriteNothing) {
             3, "unit_tests: 選択したラップを読み込めませんでした。何も出力していません: 0002."));
     EXPECT_EQ(window->Preview(), nullptr);
     EXPECT_TRUE(FolderEntries(out.Path()).empty());
+}
+
+// Picks item `index` of a drop-down list as the user does: the selection,
+// then the notification its owner gets.
+void Choose(HWND box, int index) {
+    ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(::GetParent(box), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(box));
+}
+
+std::string ReferenceText(const Picture& picture) {
+    for (const PictureElement& e : picture.elements)
+        if (const auto* text = std::get_if<PictureText>(&e.item))
+            if (text->text.rfind("基準 ", 0) == 0) return text->text;
+    return "";
+}
+
+TEST_F(Win32WindowTest, ComparesTheSelectedLapsInThePreviewAndSavesWhatItShows) {
+    // Whole laps of the circuit.
+    std::filesystem::remove_all(PathOf(folder));
+    SessionOptions options;
+    options.laps = 4;
+    options.sampleHz = 5;
+    WriteSession(folder, options);
+    const auto window = Open();
+    window->Show(SW_SHOWNORMAL);
+    DeliverPosted(*window);
+    MenuRecord menu;
+    menu.choose = kCompareLapsItem;
+    RecordMenus(*window, menu);
+    SelectOnly(window->lapList, 0, 2);
+    OpenLapMenu(*window);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_NE(window->Preview(), nullptr);
+    HWND preview = window->Preview()->Window();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(TextOf(preview), "ラップ比較");
+    ASSERT_TRUE(window->Preview()->Comparing());
+    HWND reference = window->Preview()->ReferenceBox();
+    HWND splits = window->Preview()->SplitsBox();
+    EXPECT_EQ(::SendMessageW(reference, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(::SendMessageW(splits, CB_GETCOUNT, 0, 0), 10);
+    EXPECT_EQ(::SendMessageW(splits, CB_GETCURSEL, 0, 0), 3);  // four splits
+    // The fastest of the three by the list's lap time is the reference.
+    const auto& rows = window->CurrentSession().lapRows;
+    std::size_t fastest = 0;
+    for (std::size_t r = 1; r < 3; ++r)
+        if (rows[r].cells[3] < rows[fastest].cells[3]) fastest = r;
+    EXPECT_EQ(TextOf(reference), rows[fastest].cells[0]);
+    EXPECT_EQ(ReferenceText(window->Preview()->Shown()).rfind("基準 " + rows[fastest].cells[0], 0),
+              0u);
+    // The picture lies below the controls.
+    RECT box{};
+    ::GetWindowRect(reference, &box);
+    ::MapWindowPoints(nullptr, preview, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_GE(window->Preview()->PictureRect().top, box.bottom);
+
+    // Another reference and seven splits, chosen in the preview.
+    const int other = fastest == 0 ? 1 : 0;
+    Choose(reference, other);
+    Choose(splits, 6);
+    EXPECT_EQ(ReferenceText(window->Preview()->Shown())
+                  .rfind("基準 " + rows[static_cast<std::size_t>(other)].cells[0], 0),
+              0u);
+    int sevenths = 0;
+    for (const PictureElement& e : window->Preview()->Shown().elements)
+        if (const auto* text = std::get_if<PictureText>(&e.item)) sevenths += text->text == "区間7";
+    EXPECT_EQ(sevenths, 2);  // in the speed panel and the table
+
+    // Ctrl+S saves what is shown, as the type chosen: the CSV that lapcsv
+    // writes for the same choice, then the picture.
+    const auto save = [&](const char* entered, FileKind kind) {
+        prompts = ScriptedPrompts();
+        prompts.savePath = out / entered;
+        prompts.saveKind = kind;
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        ::SetKeyboardState(keys);
+        ::SendMessageW(preview, WM_KEYDOWN, 'S', 0);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        EXPECT_EQ(prompts.saveTypes, std::vector<SaveType>{SaveType::Comparison});
+        EXPECT_EQ(prompts.savePresets, std::vector<std::string>{"Temp0001-0003-compare.svg"});
+    };
+    save("cmp", FileKind::Csv);
+    EXPECT_EQ(prompts.informations, std::vector<std::string>{"cmp.csv を出力しました。"});
+    save("cmp.csv", FileKind::Svg);
+    EXPECT_EQ(prompts.informations, std::vector<std::string>{"cmp.svg を出力しました。"});
+    save("cmp", FileKind::Png);
+    const std::string png = ReadBytes(out / "cmp.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x04\xb0\0\0\x03\x84", 8));  // 1200 x 900
+    const std::string no = rows[static_cast<std::size_t>(other)].cells[0];
+    for (const char* file : {"lapcsv.csv", "lapcsv.svg"}) {
+        const ProgramRun run = RunProgram(kLapcsv,
+                                          {"compare", "--dir", folder, "--laps", "1-3", "--ref", no,
+                                           "--splits", "7", "-o", out / file},
+                                          out.Path());
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(out / "cmp.csv"), ReadBytes(out / "lapcsv.csv"));
+    EXPECT_EQ(ReadBytes(out / "cmp.svg"), ReadBytes(out / "lapcsv.svg"));
+
+    // The racing line takes the same window back, without the controls.
+    menu.choose = kShowRacingLineItem;
+    OpenLapMenu(*window);
+    EXPECT_EQ(window->Preview()->Window(), preview);
+    EXPECT_EQ(TextOf(preview), "走行ライン");
+    EXPECT_FALSE(window->Preview()->Comparing());
+    EXPECT_FALSE(::IsWindow(reference));
+
+    // More than twenty laps are refused.
+    std::filesystem::remove_all(PathOf(folder));
+    options.laps = 21;
+    options.samplesPerLap = 2;
+    WriteSession(folder, options);
+    const auto many = Open();
+    DeliverPosted(*many);
+    RecordMenus(*many, menu);
+    menu.choose = kCompareLapsItem;
+    SelectOnly(many->lapList, 0, 20);
+    OpenLapMenu(*many);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("比較できるのは 20 周までです。選んだラップは 21 周です。"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(many->Preview(), nullptr);
+    EXPECT_EQ(ExtendedPrecisionBits(), 64);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ HMENU NewLapMenu() {
     ::AppendMenuW(menu, MF_STRING, kShowRacingLineItem, L"走行ラインを表示");
     ::AppendMenuW(menu, MF_STRING, kSaveRacingLineItem, L"走行ライン画像を保存…");
     ::AppendMenuW(menu, MF_STRING, kSaveGpxItem, L"GPXで保存…");
+    ::AppendMenuW(menu, MF_STRING, kCompareLapsItem, L"ラップ比較…");
     return menu;
 }
 

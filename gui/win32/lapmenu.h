@@ -8,9 +8,10 @@ enum LapMenuItem : UINT {
     kShowRacingLineItem = 200,  // 「走行ラインを表示」
     kSaveRacingLineItem,        // 「走行ライン画像を保存…」
     kSaveGpxItem,               // 「GPXで保存…」
+    kCompareLapsItem,           // 「ラップ比較…」
 };
 
-// A new popup menu with the three items; the caller destroys it.
+// A new popup menu with the four items; the caller destroys it.
 HMENU NewLapMenu();
 
 // Where a menu asked for by WM_CONTEXTMENU opens, in screen coordinates:

@@ -265,6 +265,9 @@ void MainWindow::OpenLapMenu(LPARAM at) {
         case kSaveGpxItem:
             SaveGpx();
             break;
+        case kCompareLapsItem:
+            CompareLaps();
+            break;
     }
 }
 
@@ -289,9 +292,35 @@ void MainWindow::SaveGpx() {
     Run([this] { SaveGpxCommand(session_, SelectedRows(), *prompts_); });
 }
 
+void MainWindow::CompareLaps() {
+    Run([this] {
+        if (session_.lapRows.empty()) return;
+        ComparisonShown shown = CompareSelectionCommand(session_, SelectedRows(), *prompts_);
+        std::vector<std::string> laps;
+        for (const ComparedLap& lap : shown.comparison.laps)
+            laps.push_back(lap.dataNo);
+        const std::size_t reference = shown.comparison.reference;
+        const int splits = shown.options.splits;
+        comparison_ = std::move(shown);
+        if (!preview_)
+            preview_ =
+                std::make_unique<PreviewWindow>(instance_, window_, [this] { SaveShownPicture(); });
+        preview_->ShowComparison(comparison_->picture, laps, reference, splits,
+                                 [this](const std::string& referenceNo, int count) {
+                                     Run([&] {
+                                         if (!comparison_ || !preview_) return;
+                                         ChangeComparison(*comparison_, referenceNo, count);
+                                         preview_->SetComparisonPicture(comparison_->picture);
+                                     });
+                                 });
+    });
+}
+
 void MainWindow::SaveShownPicture() {
     Run([this] {
-        if (preview_ && preview_->Window() != nullptr)
+        if (preview_ && preview_->Window() != nullptr && preview_->Comparing() && comparison_)
+            SaveComparisonCommand(*comparison_, *prompts_, PicturePng);
+        else if (preview_ && preview_->Window() != nullptr)
             SavePictureCommand(preview_->Shown(), previewName_, *prompts_, PicturePng);
     });
 }

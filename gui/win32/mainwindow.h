@@ -44,6 +44,8 @@ class MainWindow {
     void SaveRacingLine();
     void SaveGpx();
     void SaveShownPicture();
+    // The selected laps compared, in the preview window.
+    void CompareLaps();
 
     // The preview window, null until a racing line was shown.
     const PreviewWindow* Preview() const { return preview_.get(); }
@@ -99,6 +101,7 @@ class MainWindow {
     MenuDisplay menuDisplay_;
     std::unique_ptr<PreviewWindow> preview_;
     std::string previewName_;  // the name offered when the preview's picture is saved
+    std::optional<ComparisonShown> comparison_;  // while the preview shows it
 };
 
 // Runs the window's message loop until the window is closed: the exit code.
