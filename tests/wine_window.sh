@@ -94,14 +94,14 @@ x_window_gone '^情報$'
 [ "$(stat -c %Y "$out.csv")" -gt 946684800 ] || { echo "the file was not replaced" >&2; exit 1; }
 
 # Lap 3 clicked (the third row below the 24-pixel heading), the list's menu
-# by Shift+F10, its last item 「GPXで保存…」 (Up from the top wraps to it),
-# a name typed.
+# by Shift+F10, its third item 「GPXで保存…」 (Up from the top wraps to the
+# last, the fourth), a name typed.
 xdotool windowactivate --sync "$window"
 xdotool mousemove --window "$window" 40 84 click 1
 xdotool key shift+F10
 sleep 0.5
 x_screenshot "$shots/$name-wine-menu.png"
-xdotool key Up Return
+xdotool key Up Up Return
 save_as "${windows_out}-gpx"
 x_find_window '^情報$' >/dev/null
 xdotool key Return
@@ -127,6 +127,18 @@ QT_QPA_PLATFORM=offscreen "$picturepng" "$laps/" 2 2 "$work/linux.png" "$out-pre
 xdotool windowactivate --sync "$preview"
 xdotool key Escape
 x_window_gone '^走行ライン$'
+
+# Laps 1 to 3 selected, the menu's last item 「ラップ比較…」: the comparison
+# in the preview window, closed with its close button.
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 40 36 click 1
+xdotool key shift+Down shift+Down shift+F10
+sleep 0.5
+xdotool key Up Return
+preview=$(x_find_window '^ラップ比較$')
+x_screenshot "$shots/$name-wine-compare.png"
+"$x_wmclose" "$preview"
+x_window_gone '^ラップ比較$'
 
 # The close button, as the window manager sends it.
 x_close_and_wait "$window" "$pid"
