@@ -188,6 +188,17 @@ TEST_F(WindowPromptsTest, TheTypeChosenInTheSaveDialogComesBackWithThePath) {
     WhenModal([&](QWidget& modal) { QTest::keyClick(&NameEdit(modal), Qt::Key_Return); });
     EXPECT_EQ(prompts->AskSavePath("Temp0005.gpx", SaveType::Gpx),
               (SaveAnswer{documents + "/Temp0005.gpx", FileKind::Gpx}));
+    // The comparison: SVG, PNG, then its CSV.
+    WhenModal([&](QWidget& modal) {
+        auto* types = modal.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Down);
+        after = NameEdit(modal).text();
+        QTest::keyClick(&NameEdit(modal), Qt::Key_Return);
+    });
+    EXPECT_EQ(prompts->AskSavePath("Temp0001-0003-compare.svg", SaveType::Comparison),
+              (SaveAnswer{documents + "/Temp0001-0003-compare.csv", FileKind::Csv}));
+    EXPECT_EQ(after, "Temp0001-0003-compare.csv");
 }
 
 TEST_F(WindowPromptsTest, OpenDialogPicksALapFileFromTheFolderSet) {

@@ -17,6 +17,8 @@ const QString kCsvFileFilter = QStringLiteral("CSVファイル (*.[cC][sS][vV])"
 const QString kSvgFileFilter = QStringLiteral("SVG画像 (*.svg *.[sS][vV][gG])");
 const QString kPngFileFilter = QStringLiteral("PNG画像 (*.png *.[pP][nN][gG])");
 const QString kGpxFileFilter = QStringLiteral("GPXファイル (*.gpx *.[gG][pP][xX])");
+// The comparison's CSV among its picture types, likewise.
+const QString kComparisonCsvFilter = QStringLiteral("CSVファイル (*.csv *.[cC][sS][vV])");
 
 QStringList FiltersOf(SaveType type) {
     switch (type) {
@@ -25,7 +27,7 @@ QStringList FiltersOf(SaveType type) {
         case SaveType::Gpx:
             return {kGpxFileFilter};
         case SaveType::Comparison:
-            return {kSvgFileFilter, kPngFileFilter, kCsvFileFilter};
+            return {kSvgFileFilter, kPngFileFilter, kComparisonCsvFilter};
         case SaveType::Csv:
             break;
     }
@@ -105,9 +107,9 @@ std::optional<SaveAnswer> QtPrompts::AskSavePath(const std::string& fileName, Sa
         case SaveType::Gpx:
             return SaveAnswer{*path, FileKind::Gpx};
         case SaveType::Comparison:
-            return SaveAnswer{*path, Chosen(save_, kPngFileFilter)   ? FileKind::Png
-                                     : Chosen(save_, kCsvFileFilter) ? FileKind::Csv
-                                                                     : FileKind::Svg};
+            return SaveAnswer{*path, Chosen(save_, kPngFileFilter)         ? FileKind::Png
+                                     : Chosen(save_, kComparisonCsvFilter) ? FileKind::Csv
+                                                                           : FileKind::Svg};
         case SaveType::Csv:
             break;
     }
