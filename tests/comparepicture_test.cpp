@@ -234,6 +234,31 @@ TEST(ComparisonPicture, AnyComparisonGivesAWellFormedPicture) {
     ragged.leftOut = {{"0009", LeftOutReason::NotPlaced}};
     cases.push_back({"ragged", ragged});
 
+    // Odd laps through the comparison itself: two of each, a hair apart.
+    const auto odd = [](std::vector<ComparePoint> points) {
+        std::vector<LapToCompare> laps(2);
+        for (std::size_t k = 0; k < 2; ++k) {
+            laps[k].dataNo = "000" + std::to_string(k + 1);
+            laps[k].lapTime = "0:01.000";
+            laps[k].lapMs = 1000 + static_cast<std::int64_t>(k);
+            laps[k].points = points;
+        }
+        const auto c = CompareLaps(laps, {});
+        EXPECT_TRUE(c);
+        return c ? *c : Comparison{};
+    };
+    const Extended lat = 35.37L, lon = 138.93L;
+    cases.push_back(
+        {"two samples 1 mm apart", odd({{lat, lon, 0, 50, 0}, {lat + 1e-8L, lon, 1, 60, 1e-6L}})});
+    cases.push_back({"huge speeds and times", odd({{lat, lon, 0, huge, 0},
+                                                   {lat + 1e-4L, lon, huge, -huge, 0.011L},
+                                                   {lat + 2e-4L, lon, -huge, 1e30L, 0.022L}})});
+    cases.push_back({"no speeds", odd({{lat, lon, 0, nan, 0},
+                                       {lat + 1e-4L, lon, 1, nan, 0.011L},
+                                       {lat + 2e-4L, lon, 2, nan, 0.022L}})});
+    cases.push_back(
+        {"100 km in one step", odd({{lat, lon, 0, 100, 0}, {lat + 0.9L, lon, 3600, 100, 100}})});
+
     ScratchDir dir;
     for (const auto& [what, c] : cases) {
         SCOPED_TRACE(what);
