@@ -11,7 +11,7 @@
 #include "export/comparepicture.h"
 #include "export/lapcompare.h"
 #include "lapdata/lap.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

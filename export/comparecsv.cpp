@@ -19,7 +19,7 @@ void AppendCell(std::string& out, Extended value, int decimals) {
 std::string ComparisonCsvHeader(const Comparison& comparison) {
     std::string header = "Dist";
     for (const ComparedLap& lap : comparison.laps)
-        header += ",Spd" + lap.dataNo + ",Delta" + lap.dataNo;
+        header += ",Spd" + lap.dataNumber + ",Delta" + lap.dataNumber;
     return header;
 }
 
@@ -65,7 +65,7 @@ ComparisonOutcome CompareLapSources(const std::vector<LapSource>& laps,
         outcome.leftOut = comparison->leftOut;
     } else {
         for (const LapToCompare& lap : loaded)
-            outcome.leftOut.push_back({lap.dataNo, LeftOutReason::TooFewSamples});
+            outcome.leftOut.push_back({lap.dataNumber, LeftOutReason::TooFewSamples});
     }
     outcome.exported.status = laps.empty() ? ExportStatus::NothingToExport
                               : comparison ? ExportStatus::Written

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "export/sharing.h"
+#include "export/mapexports.h"
 #include "text/numtext.h"
 
 namespace {
@@ -258,13 +258,13 @@ Picture ComparisonPicture(const Comparison& c) {
     if (c.reference < c.laps.size()) {
         const ComparedLap& ref = c.laps[c.reference];
         out.push_back(Element(Text(kLeft + 130, 36, 15,
-                                   "基準 " + ref.dataNo + "  " + ref.lapTime + "  距離 " +
+                                   "基準 " + ref.dataNumber + "  " + ref.lapTime + "  距離 " +
                                        TickText(Finite(c.lengthM) ? c.lengthM : 0, 0) + " m")));
     }
     if (!c.leftOut.empty()) {
         std::string names;
         for (const LeftOutLap& lap : c.leftOut)
-            names += (names.empty() ? "" : ", ") + lap.dataNo;
+            names += (names.empty() ? "" : ", ") + lap.dataNumber;
         out.push_back(Element(
             Text(kRight, 36, 13, "比較できなかったラップ: " + names, false, TextAnchor::End)));
     }
@@ -390,7 +390,8 @@ Picture ComparisonPicture(const Comparison& c) {
         sample.dash = DashOf(i);
         sample.pieces = {{{kSampleX, y - 4.5}, {kSampleX + kSampleW, y - 4.5}}};
         samples.elements.push_back(Element(std::move(sample)));
-        out.push_back(Element(Text(kNoX, y, 13, lap.dataNo + (i == c.reference ? "  基準" : ""))));
+        out.push_back(
+            Element(Text(kNoX, y, 13, lap.dataNumber + (i == c.reference ? "  基準" : ""))));
         out.push_back(Element(Text(kTimeRight, y, 13, lap.lapTime, false, TextAnchor::End)));
         for (std::size_t k = 0; k < splits && k < lap.splitSec.size(); ++k) {
             const Extended s = lap.splitSec[k];

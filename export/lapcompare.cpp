@@ -206,7 +206,7 @@ std::vector<std::size_t> ReferenceCandidates(const std::vector<LapToCompare>& la
                      [&key](std::size_t a, std::size_t b) { return key(a) < key(b); });
     if (options.referenceNo) {
         const auto named = std::find_if(order.begin(), order.end(), [&](std::size_t i) {
-            return laps[i].dataNo == *options.referenceNo;
+            return laps[i].dataNumber == *options.referenceNo;
         });
         if (named != order.end()) std::rotate(order.begin(), named, named + 1);
     }
@@ -223,7 +223,7 @@ const char* LeftOutMessage(LeftOutReason reason) {
 
 LapToCompare LapToCompareOf(const Lap& lap) {
     LapToCompare out;
-    out.dataNo = lap.dataNumber;
+    out.dataNumber = lap.dataNumber;
     if (!lap.samples.empty()) {
         out.lapTime = RowOfLap(lap.samples, {}).cells[3];
         // As the list rounds it for its text.
@@ -266,7 +266,7 @@ std::optional<Comparison> CompareLaps(const std::vector<LapToCompare>& laps,
             ref = i;
             break;
         }
-        leftOut.push_back({i, {laps[i].dataNo, LeftOutReason::TooFewSamples}});
+        leftOut.push_back({i, {laps[i].dataNumber, LeftOutReason::TooFewSamples}});
     }
     if (ref == laps.size()) return std::nullopt;
 
@@ -296,12 +296,12 @@ std::optional<Comparison> CompareLaps(const std::vector<LapToCompare>& laps,
         if (!isRef) placedHere = Place(laps[i], frame, path);
         const Placed& placed = isRef ? path.own : placedHere;
         if (placed.d.empty()) {
-            leftOut.push_back({i, {laps[i].dataNo, LeftOutReason::NotPlaced}});
+            leftOut.push_back({i, {laps[i].dataNumber, LeftOutReason::NotPlaced}});
             continue;
         }
         if (isRef) c.reference = c.laps.size();
         ComparedLap& lap = c.laps.emplace_back();
-        lap.dataNo = laps[i].dataNo;
+        lap.dataNumber = laps[i].dataNumber;
         lap.lapTime = laps[i].lapTime;
         lap.speedKmh.assign(c.distM.size(), none);
         lap.deltaSec.assign(c.distM.size(), none);

@@ -31,7 +31,7 @@ struct ComparePoint {
 
 // One lap to compare: how the lap list shows it, and its samples.
 struct LapToCompare {
-    std::string dataNo;
+    std::string dataNumber;
     std::string lapTime;      // the list's text, "1:52.345"
     std::int64_t lapMs = -1;  // the list's lap time in milliseconds; -1 when it has none
     std::vector<ComparePoint> points;
@@ -59,7 +59,7 @@ enum class LeftOutReason {
 const char* LeftOutMessage(LeftOutReason reason);
 
 struct LeftOutLap {
-    std::string dataNo;
+    std::string dataNumber;
     LeftOutReason reason;
 };
 
@@ -67,7 +67,7 @@ struct LeftOutLap {
 // beyond the lap's first or last placed sample, a sample without a speed,
 // or for the delta, no reference time there.
 struct ComparedLap {
-    std::string dataNo;
+    std::string dataNumber;
     std::string lapTime;
     std::vector<Extended> speedKmh;  // at each row's distance
     std::vector<Extended> deltaSec;  // time behind the reference there (ahead: negative)

@@ -4,9 +4,9 @@
 
 #include "export/comparecsv.h"
 #include "export/comparepicture.h"
+#include "export/mapexports.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
-#include "export/sharing.h"
 #include "laplist/lapfiles.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -201,7 +201,7 @@ ComparisonShown CompareSelectionCommand(const Session& session, std::optional<Ro
     if (!comparison) {
         std::vector<std::string> labels = shown.notLoaded;
         for (const LapToCompare& lap : shown.laps)
-            labels.push_back(lap.dataNo);
+            labels.push_back(lap.dataNumber);
         throw Error("比較できるラップがありません: " + JoinWithCommas(labels));
     }
     shown.comparison = std::move(*comparison);
@@ -214,7 +214,7 @@ ComparisonShown CompareSelectionCommand(const Session& session, std::optional<Ro
         if (!shown.notLoaded.empty())
             message += "\r読み込めなかったラップ: " + JoinWithCommas(shown.notLoaded);
         for (const LeftOutLap& lap : shown.comparison.leftOut)
-            message += "\r" + lap.dataNo + ": " + LeftOutMessage(lap.reason);
+            message += "\r" + lap.dataNumber + ": " + LeftOutMessage(lap.reason);
         prompts.ShowInformation(message);
     }
     return shown;

@@ -10,9 +10,9 @@
 
 #include "export/comparecsv.h"
 #include "export/comparepicture.h"
+#include "export/mapexports.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
-#include "export/sharing.h"
 #include "laplist/lapfiles.h"
 #include "laplist/laplist.h"
 #include "platform/files.h"
@@ -193,8 +193,8 @@ int RunCompare(const std::optional<std::string>& dir, const std::optional<std::s
     std::string warnings;
     std::vector<std::string> labels = outcome.exported.skipped;
     for (const LeftOutLap& lap : outcome.leftOut) {
-        warnings += "lapcsv: " + lap.dataNo + ": " + LeftOutMessage(lap.reason) + "\n";
-        labels.push_back(lap.dataNo);
+        warnings += "lapcsv: " + lap.dataNumber + ": " + LeftOutMessage(lap.reason) + "\n";
+        labels.push_back(lap.dataNumber);
     }
     platform::WriteStandardError(warnings);
     if (outcome.exported.status != ExportStatus::Written && !outcome.leftOut.empty())

@@ -14,7 +14,7 @@
 #include "tests/kit/files.h"
 #include "tests/kit/laps.h"
 #include "tests/sharekit.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ Comparison Handmade(std::size_t laps, std::vector<Extended> dist, std::vector<Ex
         c.splitM.push_back(lengthM * k / splits);
     for (std::size_t i = 0; i < laps; ++i) {
         ComparedLap& lap = c.laps.emplace_back();
-        lap.dataNo = std::to_string(1000 + i);
+        lap.dataNumber = std::to_string(1000 + i);
         lap.lapTime = "1:00.000";
         lap.speedKmh = values;
         lap.deltaSec = values;
@@ -238,7 +238,7 @@ TEST(ComparisonPicture, AnyComparisonGivesAWellFormedPicture) {
     const auto odd = [](std::vector<ComparePoint> points) {
         std::vector<LapToCompare> laps(2);
         for (std::size_t k = 0; k < 2; ++k) {
-            laps[k].dataNo = "000" + std::to_string(k + 1);
+            laps[k].dataNumber = "000" + std::to_string(k + 1);
             laps[k].lapTime = "0:01.000";
             laps[k].lapMs = 1000 + static_cast<std::int64_t>(k);
             laps[k].points = points;

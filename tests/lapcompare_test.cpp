@@ -12,7 +12,7 @@
 #include "tests/kit/files.h"
 #include "tests/kit/laps.h"
 #include "text/error.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ std::vector<Sample> GeneratedLap(int index = 1, int hz = 20) {
     return MakeLapSamples(options, index);
 }
 
-LapToCompare ToCompare(const std::vector<Sample>& samples, const std::string& dataNo) {
+LapToCompare ToCompare(const std::vector<Sample>& samples, const std::string& dataNumber) {
     Lap lap = LapOf(samples);
-    lap.dataNumber = dataNo;
+    lap.dataNumber = dataNumber;
     return LapToCompareOf(lap);
 }
 
@@ -164,7 +164,7 @@ TEST(LapCompareTest, TwoLapsDifferAtTheFinishByTheirLapTimes) {
         laps.begin());
     for (std::size_t named = 0; named <= laps.size(); ++named) {
         CompareOptions options;
-        if (named < laps.size()) options.referenceNo = laps[named].dataNo;
+        if (named < laps.size()) options.referenceNo = laps[named].dataNumber;
         const Comparison c = Compare(laps, options);
         const std::size_t ref = named < laps.size() ? named : fastest;
         SCOPED_TRACE(ref);
@@ -353,7 +353,7 @@ TEST(LapCompareTest, BadLapsAreNamedAndLeftOut) {
         const Comparison c = Compare(laps, options);
         std::vector<std::pair<std::string, LeftOutReason>> leftOut;
         for (const LeftOutLap& lap : c.leftOut)
-            leftOut.push_back({lap.dataNo, lap.reason});
+            leftOut.push_back({lap.dataNumber, lap.reason});
         EXPECT_EQ(leftOut, t.leftOut);
         ASSERT_EQ(c.laps.size() + c.leftOut.size(), laps.size());
         EXPECT_EQ(c.reference, t.reference);
@@ -364,7 +364,7 @@ TEST(LapCompareTest, BadLapsAreNamedAndLeftOut) {
                 line.clear();
                 AppendComparisonCsvRow(line, c, r);
                 ASSERT_EQ(line.find_first_not_of("0123456789.,-"), std::string::npos) << line;
-                EXPECT_TRUE(std::isfinite(lap.deltaSec[r])) << lap.dataNo << " " << line;
+                EXPECT_TRUE(std::isfinite(lap.deltaSec[r])) << lap.dataNumber << " " << line;
             }
         }
     }

@@ -279,10 +279,10 @@ void MainWindow::CompareLaps() {
         ComparisonShown shown = CompareSelectionCommand(session_, SelectedRows(), *prompts_);
         std::vector<std::string> laps;
         for (const ComparedLap& lap : shown.comparison.laps)
-            laps.push_back(lap.dataNo);
+            laps.push_back(lap.dataNumber);
         const Comparison& c = shown.comparison;
         auto* bar =
-            new ComparisonBar(laps, c.laps[c.reference].dataNo, shown.options.splits,
+            new ComparisonBar(laps, c.laps[c.reference].dataNumber, shown.options.splits,
                               [this](const std::string& referenceNo, int splits) {
                                   Run([&] {
                                       if (!comparison_ || !racingLineWindow_) return;

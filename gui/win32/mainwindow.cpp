@@ -298,7 +298,7 @@ void MainWindow::CompareLaps() {
         ComparisonShown shown = CompareSelectionCommand(session_, SelectedRows(), *prompts_);
         std::vector<std::string> laps;
         for (const ComparedLap& lap : shown.comparison.laps)
-            laps.push_back(lap.dataNo);
+            laps.push_back(lap.dataNumber);
         const std::size_t reference = shown.comparison.reference;
         const int splits = shown.options.splits;
         comparison_ = std::move(shown);
