@@ -1,12 +1,14 @@
 // The lap comparison of 20 generated laps of 2,400 samples each: a whole
 // lap of the circuit, cut at the start line, resampled to 2,400 samples.
-// BM_CompareLaps/0 is the comparison alone; BM_ExportComparisonCsv loads the
+// BM_CompareLaps/0 is the comparison alone; BM_ComparisonPicture/0 lays out
+// its picture, /1 writes that as SVG too; BM_ExportComparisonCsv loads the
 // lap files, compares them and writes the CSV.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "export/comparecsv.h"
+#include "export/comparepicture.h"
 #include "export/lapcompare.h"
 #include "lapdata/lap.h"
 #include "tools/samplesession.h"
@@ -69,6 +71,30 @@ void BM_CompareLaps(benchmark::State& state) {
     state.counters["laps"] = static_cast<double>(placed);
 }
 BENCHMARK(BM_CompareLaps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The picture of that comparison: its description, then its SVG.
+void BM_ComparisonPicture(benchmark::State& state) {
+    std::vector<LapToCompare> laps;
+    for (std::vector<Sample>& samples : GeneratedLaps()) {
+        Lap lap;
+        lap.samples = std::move(samples);
+        lap.dataNumber = std::to_string(1000 + laps.size());
+        laps.push_back(LapToCompareOf(lap));
+    }
+    const auto comparison = CompareLaps(laps, {});
+    if (!comparison) {
+        state.SkipWithError("nothing compared");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const Picture picture = ComparisonPicture(*comparison);
+        if (state.range(0) == 1) bytes = PictureSvg(picture).size();
+        benchmark::DoNotOptimize(picture);
+    }
+    state.counters["svg_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ComparisonPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExportComparisonCsv(benchmark::State& state) {
     const std::filesystem::path folder =

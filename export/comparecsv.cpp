@@ -53,14 +53,15 @@ void CheckLapCountToCompare(std::size_t count) {
     throw Error(message);
 }
 
-ComparisonOutcome ExportComparisonCsv(const std::vector<LapSource>& laps, const std::string& target,
-                                      const CompareOptions& options) {
+ComparisonOutcome CompareLapSources(const std::vector<LapSource>& laps,
+                                    const CompareOptions& options,
+                                    const std::function<void(const Comparison&)>& use) {
     CheckLapCountToCompare(laps.size());
     ComparisonOutcome outcome;
     const std::vector<LapToCompare> loaded = LoadLapsToCompare(laps, outcome.exported.skipped);
     const std::optional<Comparison> comparison = CompareLaps(loaded, options);
     if (comparison) {
-        WriteComparisonCsv(*comparison, target);
+        use(*comparison);
         outcome.leftOut = comparison->leftOut;
     } else {
         for (const LapToCompare& lap : loaded)
@@ -70,4 +71,11 @@ ComparisonOutcome ExportComparisonCsv(const std::vector<LapSource>& laps, const 
                               : comparison ? ExportStatus::Written
                                            : ExportStatus::NoLapLoaded;
     return outcome;
+}
+
+ComparisonOutcome ExportComparisonCsv(const std::vector<LapSource>& laps, const std::string& target,
+                                      const CompareOptions& options) {
+    return CompareLapSources(laps, options, [&target](const Comparison& comparison) {
+        WriteComparisonCsv(comparison, target);
+    });
 }

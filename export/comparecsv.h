@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct ComparisonOutcome {
 
 // Refuses more than kMaxComparedLaps laps before loading any.
 void CheckLapCountToCompare(std::size_t count);
+
+// Loads the laps, compares them and hands the comparison to `use` when at
+// least one lap can be compared.
+ComparisonOutcome CompareLapSources(const std::vector<LapSource>& laps,
+                                    const CompareOptions& options,
+                                    const std::function<void(const Comparison&)>& use);
 
 // Loads the laps, compares them and writes the CSV when at least one lap
 // can be compared.

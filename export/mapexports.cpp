@@ -64,19 +64,19 @@ GpxLap GpxLapOf(const Lap& lap) {
     return track;
 }
 
-std::optional<std::string> RacingLineOf(const std::vector<LapSource>& laps,
-                                        std::vector<std::string>& skipped) {
+std::optional<Picture> RacingLineOf(const std::vector<LapSource>& laps,
+                                    std::vector<std::string>& skipped) {
     std::vector<RacingLineLap> lines;
     if (!ForEachLap(laps, skipped, [&](const Lap& lap) { lines.push_back(RacingLineLapOf(lap)); }))
         return std::nullopt;
-    return RacingLineSvg(lines);
+    return RacingLinePicture(lines);
 }
 
 ExportOutcome ExportRacingLine(const std::vector<LapSource>& laps, const std::string& target) {
     std::vector<std::string> skipped;
-    const auto svg = RacingLineOf(laps, skipped);
-    if (svg) WriteFileAtomically(target, *svg);
-    return Written(svg.has_value(), std::move(skipped), laps);
+    const auto picture = RacingLineOf(laps, skipped);
+    if (picture) WriteFileAtomically(target, PictureSvg(*picture));
+    return Written(picture.has_value(), std::move(skipped), laps);
 }
 
 ExportOutcome ExportGpx(const std::vector<LapSource>& laps, const std::string& target,

@@ -1,4 +1,4 @@
-// The selected laps beyond the CSV: their racing line as an SVG picture and
+// The selected laps beyond the CSV: their racing line as a picture and
 // their tracks as GPX, each written whole in the target's place.
 #pragma once
 
@@ -19,8 +19,8 @@ GpxLap GpxLapOf(const Lap& lap);
 
 // The picture of the laps that load, or nothing when not one does. The
 // labels of the laps that did not load are added to `skipped`.
-std::optional<std::string> RacingLineOf(const std::vector<LapSource>& laps,
-                                        std::vector<std::string>& skipped);
+std::optional<Picture> RacingLineOf(const std::vector<LapSource>& laps,
+                                    std::vector<std::string>& skipped);
 
 // The picture (SVG) or the tracks (GPX) of the laps into `target`, written
 // only when at least one lap loads.

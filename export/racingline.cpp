@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
-#include "export/xmltext.h"
 #include "text/numtext.h"
 
 namespace {
@@ -17,7 +17,8 @@ constexpr int kPanelX = 904, kPanelW = 264;
 constexpr int kCaptionTop = 186, kCaptionStep = 46;
 constexpr int kScaleBarMaxPx = 180;
 
-constexpr const char* kFonts = "'MS PGothic','IPAPGothic','Noto Sans CJK JP',sans-serif";
+constexpr Colour kInk = {0x20, 0x20, 0x20};
+constexpr Colour kHalo = {0x40, 0x40, 0x40};
 
 // Speeds fall into this many colour bins; one more, grey, for samples
 // without a finite speed.
@@ -38,25 +39,17 @@ constexpr std::array<Rgb, 9> kViridis = {{{0x44, 0x01, 0x54},
                                           {0xaa, 0xdc, 0x32},
                                           {0xfd, 0xe7, 0x25}}};
 
-void AppendHex2(std::string& out, int v) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    out += kDigits[(v >> 4) & 15];
-    out += kDigits[v & 15];
-}
-
-// "#rrggbb" of a colour bin: the table interpolated at the bin's middle.
-std::string BinColour(int bin) {
-    if (bin == kNoSpeedBin) return "#9a9a9a";
+// The colour of a bin: the table interpolated at the bin's middle.
+Colour BinColour(int bin) {
+    if (bin == kNoSpeedBin) return {0x9a, 0x9a, 0x9a};
     const double t = (bin + 0.5) / kBins * (kViridis.size() - 1);
     const auto i = std::min(static_cast<std::size_t>(t), kViridis.size() - 2);
     const double f = t - static_cast<double>(i);
     const Rgb a = kViridis[i], b = kViridis[i + 1];
-    const auto mix = [f](int p, int q) { return static_cast<int>(std::lround(p + (q - p) * f)); };
-    std::string out = "#";
-    AppendHex2(out, mix(a.r, b.r));
-    AppendHex2(out, mix(a.g, b.g));
-    AppendHex2(out, mix(a.b, b.b));
-    return out;
+    const auto mix = [f](int p, int q) {
+        return static_cast<std::uint8_t>(std::lround(p + (q - p) * f));
+    };
+    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
 bool Finite(Extended v) {
@@ -148,46 +141,24 @@ SpeedRange RangeOf(const std::vector<RacingLineLap>& laps) {
 struct Point {
     Extended px, py;
     std::int64_t cx, cy;  // the pixel it falls in
-    std::int64_t tx, ty;  // tenths of a pixel, as written
+    std::int64_t tx, ty;  // tenths of a pixel, where it is drawn
 };
 
-// Tenths of a pixel as text: "12", "-0.8".
-void AppendTenths(std::string& out, std::int64_t t) {
-    if (t < 0) out += '-';
-    const std::int64_t m = t < 0 ? -t : t;
-    AppendInt(out, static_cast<std::int32_t>(m / 10));
-    if (m % 10 != 0) {
-        out += '.';
-        out += static_cast<char>('0' + m % 10);
-    }
+PicturePoint Drawn(const Point& p) {
+    return {static_cast<double>(p.tx) / 10, static_cast<double>(p.ty) / 10};
 }
 
-void AppendPair(std::string& out, std::int64_t x, std::int64_t y) {
-    AppendTenths(out, x);
-    if (y >= 0) out += ' ';
-    AppendTenths(out, y);
+PictureElement Element(auto item) {
+    return PictureElement{std::move(item)};
 }
 
-// "M x y" where a piece starts.
-void AppendMove(std::string& out, const Point& p) {
-    out += 'M';
-    AppendPair(out, p.tx, p.ty);
-}
-
-// "l dx dy" from the point before: steps between the written positions, so
-// that they add up without drift.
-void AppendStep(std::string& out, const Point& from, const Point& to) {
-    out += 'l';
-    AppendPair(out, to.tx - from.tx, to.ty - from.ty);
-}
-
-// The lap's path as one SVG path per colour bin: a sample that falls in the
-// pixel of the last one kept, with the same colour, adds nothing; a
-// colour change starts a new piece in the other bin at the last kept point.
-void AppendLap(std::string& svg, const RacingLineLap& lap, const Fit& fit,
-               const SpeedRange& range) {
-    std::array<std::string, kBins + 1> bins;
-    std::string halo;
+// The lap's path as one path per colour bin: a sample that falls in the
+// pixel of the last one kept, with the same colour, adds nothing; a colour
+// change starts a new piece in the other bin at the last kept point. Under
+// them a wider dark halo follows the whole lap.
+PictureGroup LapLine(const RacingLineLap& lap, const Fit& fit, const SpeedRange& range) {
+    std::array<std::vector<std::vector<PicturePoint>>, kBins + 1> bins;
+    std::vector<std::vector<PicturePoint>> halo;
     const std::size_t n = std::min(lap.x.size(), lap.y.size());
     bool haveLast = false, drawn = false;
     Point last{};
@@ -222,60 +193,63 @@ void AppendLap(std::string& svg, const RacingLineLap& lap, const Fit& fit,
         const int bin = range.Bin(segSpeed);
         const bool samePixel = p.cx == last.cx && p.cy == last.cy;
         if (samePixel && (bin == runBin || runBin == -1)) continue;
-        std::string& path = bins[static_cast<std::size_t>(bin)];
-        if (runBin == -1) AppendMove(halo, last);
+        auto& pieces = bins[static_cast<std::size_t>(bin)];
+        if (runBin == -1) halo.push_back({Drawn(last)});
         if (bin != runBin) {
-            AppendMove(path, last);
+            pieces.push_back({Drawn(last)});
             runBin = bin;
         }
-        AppendStep(path, last, p);
-        AppendStep(halo, last, p);
+        pieces.back().push_back(Drawn(p));
+        halo.back().push_back(Drawn(p));
         last = p;
         drawn = true;
     }
-    svg += "<g>\n";
+    PictureGroup group;
     if (!drawn && haveLast) {
         // Nothing but one place: a dot, so the lap is still seen.
-        svg += "<circle cx=\"";
-        AppendFixed(svg, last.px, 1);
-        svg += "\" cy=\"";
-        AppendFixed(svg, last.py, 1);
-        svg += "\" r=\"4\" fill=\"" + BinColour(range.Bin(firstSpeed)) +
-               "\" stroke=\"#404040\" stroke-width=\"1\"/>\n";
+        group.elements.push_back(
+            Element(PictureDot{{static_cast<double>(last.px), static_cast<double>(last.py)},
+                               4,
+                               BinColour(range.Bin(firstSpeed)),
+                               kHalo,
+                               1}));
     }
-    if (!halo.empty())
-        svg += "<path fill=\"none\" stroke=\"#404040\" stroke-width=\"6\" d=\"" + halo + "\"/>\n";
+    if (!halo.empty()) {
+        PicturePath path;
+        path.pieces = std::move(halo);
+        path.stroke = kHalo;
+        path.width = 6;
+        group.elements.push_back(Element(std::move(path)));
+    }
     for (int b = 0; b <= kBins; ++b) {
-        const std::string& d = bins[static_cast<std::size_t>(b)];
-        if (d.empty()) continue;
-        svg += "<path fill=\"none\" stroke=\"" + BinColour(b) + "\" stroke-width=\"3.5\" d=\"";
-        svg += d;
-        svg += "\"/>\n";
+        auto& pieces = bins[static_cast<std::size_t>(b)];
+        if (pieces.empty()) continue;
+        PicturePath path;
+        path.pieces = std::move(pieces);
+        path.stroke = BinColour(b);
+        path.width = 3.5;
+        group.elements.push_back(Element(std::move(path)));
     }
-    svg += "</g>\n";
+    return group;
 }
 
-void AppendText(std::string& svg, int x, int y, int size, const std::string& text,
-                const char* extra = "") {
-    svg += "<text x=\"";
-    AppendInt(svg, x);
-    svg += "\" y=\"";
-    AppendInt(svg, y);
-    svg += "\" font-size=\"";
-    AppendInt(svg, size);
-    svg += '"';
-    svg += extra;
-    svg += '>';
-    AppendXmlText(svg, text);
-    svg += "</text>\n";
+PictureText Text(double x, double y, double size, std::string text, bool bold = false,
+                 TextAnchor anchor = TextAnchor::Start) {
+    return {x, y, size, bold, anchor, std::move(text)};
 }
 
-// A round length (1, 2 or 5 × 10^k metres) no longer than the bar may be.
-void AppendScaleBar(std::string& svg, const Fit& fit) {
-    if (!(fit.scale > 0) || !Finite(fit.scale)) return;
-    const double maxMetres = static_cast<double>(kScaleBarMaxPx / fit.scale);
-    const int k = static_cast<int>(std::floor(std::log10(maxMetres)));
-    if (!std::isfinite(maxMetres) || k < -3 || k > 6) return;
+// A round length (1, 2 or 5 × 10^k metres) no longer than the bar may be;
+// none when the map's scale is beyond the lengths a bar names.
+std::optional<ScaleBar> ScaleBarOf(const Fit& fit) {
+    if (!(fit.scale > 0) || !Finite(fit.scale)) return std::nullopt;
+    const Extended most = kScaleBarMaxPx / fit.scale;
+    // Out of these bounds the bar's length would be out of the kept range
+    // anyway, and the logarithm of its double could be infinite.
+    if (!(most > 1e-5L && most < 1e9L)) return std::nullopt;
+    const auto maxMetres = static_cast<double>(most);
+    const double exponent = std::floor(std::log10(maxMetres));
+    if (!(exponent >= -3 && exponent <= 6)) return std::nullopt;
+    const int k = static_cast<int>(exponent);
     const double base = std::pow(10.0, k);
     double metres = base;
     for (double m : {5.0, 2.0}) {
@@ -284,15 +258,11 @@ void AppendScaleBar(std::string& svg, const Fit& fit) {
             break;
         }
     }
-    const Extended px = static_cast<Extended>(metres) * fit.scale;
-    const int x = kPlotX + 16, y = kPlotY + kPlotH - 20;
-    svg += "<path fill=\"none\" stroke=\"#202020\" stroke-width=\"2\" d=\"M";
-    AppendInt(svg, x);
-    svg += ' ';
-    AppendInt(svg, y - 6);
-    svg += "v6h";
-    AppendFixed(svg, px, 1);
-    svg += "v-6\"/>\n";
+    ScaleBar bar;
+    bar.x = kPlotX + 16;
+    bar.y = kPlotY + kPlotH - 20;
+    bar.length = static_cast<Extended>(metres) * fit.scale;
+    bar.colour = kInk;
     std::string label;
     if (metres >= 1000) {
         AppendFixed(label, static_cast<Extended>(metres) / 1000, 0);
@@ -301,78 +271,80 @@ void AppendScaleBar(std::string& svg, const Fit& fit) {
         AppendFixed(label, metres, std::max(0, -k));
         label += " m";
     }
-    AppendText(svg, x, y - 12, 14, label);
+    bar.label = Text(bar.x, bar.y - 12, 14, std::move(label));
+    return bar;
 }
 
-void AppendNorthArrow(std::string& svg) {
-    const int x = kPlotX + 28, y = kPlotY + 20;
-    svg += "<path fill=\"#202020\" d=\"M";
-    AppendInt(svg, x);
-    svg += ' ';
-    AppendInt(svg, y);
-    svg += "l8 22h-16z\"/>\n";
-    AppendText(svg, x - 5, y + 40, 14, "N");
+NorthArrow NorthArrowOfMap() {
+    NorthArrow arrow;
+    arrow.x = kPlotX + 28;
+    arrow.y = kPlotY + 20;
+    arrow.colour = kInk;
+    arrow.label = Text(arrow.x - 5, arrow.y + 40, 14, "N");
+    return arrow;
 }
 
-void AppendLegend(std::string& svg, const SpeedRange& range) {
-    AppendText(svg, kPanelX, 92, 16, "速度 (km/h)");
-    constexpr int top = 102, height = 18;
-    for (int b = 0; b < kBins; ++b) {
-        svg += "<rect x=\"";
-        AppendFixed(svg, kPanelX + Extended(kPanelW) * b / kBins, 2);
-        svg += "\" y=\"";
-        AppendInt(svg, top);
-        svg += "\" width=\"";
-        AppendFixed(svg, Extended(kPanelW) / kBins + 0.3L, 2);  // no seams between bins
-        svg += "\" height=\"";
-        AppendInt(svg, height);
-        svg += "\" fill=\"" + BinColour(b) + "\"/>\n";
+void AddLegend(std::vector<PictureElement>& out, const SpeedRange& range) {
+    out.push_back(Element(Text(kPanelX, 92, 16, "速度 (km/h)")));
+    ColourLegend legend;
+    legend.x = kPanelX;
+    legend.y = 102;
+    legend.width = kPanelW;
+    legend.height = 18;
+    for (int b = 0; b < kBins; ++b)
+        legend.bins.push_back(BinColour(b));
+    legend.tickColour = kInk;
+    if (range.known) {
+        const int decimals = range.hi - range.lo >= 10 ? 0 : 1;
+        constexpr int ticks = 5;
+        for (int t = 0; t < ticks; ++t) {
+            std::string label;
+            AppendFixed(label, range.lo + (range.hi - range.lo) * t / (ticks - 1), decimals);
+            legend.ticks.push_back({static_cast<double>(kPanelX + kPanelW * t / (ticks - 1)),
+                                    std::move(label),
+                                    t == 0           ? TextAnchor::Start
+                                    : t == ticks - 1 ? TextAnchor::End
+                                                     : TextAnchor::Middle});
+        }
     }
-    if (!range.known) {
-        AppendText(svg, kPanelX, top + height + 18, 13, "速度なし");
-        return;
-    }
-    const int decimals = range.hi - range.lo >= 10 ? 0 : 1;
-    constexpr int ticks = 5;
-    for (int t = 0; t < ticks; ++t) {
-        const int x = kPanelX + kPanelW * t / (ticks - 1);
-        std::string label;
-        AppendFixed(label, range.lo + (range.hi - range.lo) * t / (ticks - 1), decimals);
-        svg += "<path stroke=\"#202020\" d=\"M";
-        AppendInt(svg, x);
-        svg += ' ';
-        AppendInt(svg, top + height);
-        svg += "v5\"/>\n";
-        const char* anchor = t == 0           ? ""
-                             : t == ticks - 1 ? " text-anchor=\"end\""
-                                              : " text-anchor=\"middle\"";
-        AppendText(svg, x, top + height + 20, 13, label, anchor);
-    }
+    const double below = legend.y + legend.height;
+    out.push_back(Element(std::move(legend)));
+    if (!range.known) out.push_back(Element(Text(kPanelX, below + 18, 13, "速度なし")));
 }
 
-void AppendCaptions(std::string& svg, const std::vector<RacingLineLap>& laps, std::size_t fastest) {
+void AddCaptions(std::vector<PictureElement>& out, const std::vector<RacingLineLap>& laps,
+                 std::size_t fastest) {
     const std::size_t room = (kPlotY + kPlotH - kCaptionTop) / kCaptionStep;
     const std::size_t shown = laps.size() <= room ? laps.size() : room - 1;
-    for (std::size_t i = 0; i < shown; ++i) {
+    // The laps in list order; when not all have room, the fastest takes the
+    // last line, so that it is always named.
+    std::vector<std::size_t> named(shown);
+    for (std::size_t k = 0; k < shown; ++k)
+        named[k] = k;
+    if (shown < laps.size() && fastest < laps.size() && fastest >= shown) named.back() = fastest;
+    for (std::size_t k = 0; k < shown; ++k) {
+        const std::size_t i = named[k];
         const RacingLineLap& lap = laps[i];
-        const int y = kCaptionTop + kCaptionStep * static_cast<int>(i);
+        const int y = kCaptionTop + kCaptionStep * static_cast<int>(k);
         std::string head = lap.dataNumber + "  " + lap.lapTime;
         if (i == fastest) head += "  最速";
-        AppendText(svg, kPanelX, y, 16, head, i == fastest ? " font-weight=\"bold\"" : "");
-        AppendText(svg, kPanelX, y + 20, 13,
-                   lap.date + " " + lap.startTime + "  最高 " + lap.topSpeed + " km/h");
+        out.push_back(Element(Text(kPanelX, y, 16, std::move(head), i == fastest)));
+        out.push_back(
+            Element(Text(kPanelX, y + 20, 13,
+                         lap.date + " " + lap.startTime + "  最高 " + lap.topSpeed + " km/h")));
     }
     if (shown < laps.size()) {
         std::string more = "ほか ";
         AppendInt(more, static_cast<std::int32_t>(laps.size() - shown));
         more += " 周";
-        AppendText(svg, kPanelX, kCaptionTop + kCaptionStep * static_cast<int>(shown), 14, more);
+        out.push_back(
+            Element(Text(kPanelX, kCaptionTop + kCaptionStep * static_cast<int>(shown), 14, more)));
     }
 }
 
 }  // namespace
 
-std::string RacingLineSvg(const std::vector<RacingLineLap>& laps) {
+Picture RacingLinePicture(const std::vector<RacingLineLap>& laps) {
     const Fit fit = FitLaps(laps);
     const SpeedRange range = RangeOf(laps);
 
@@ -383,47 +355,37 @@ std::string RacingLineSvg(const std::vector<RacingLineLap>& laps) {
             fastest = i;
     }
 
-    std::string svg;
-    svg.reserve(64 * 1024);
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    svg += " width=\"";
-    AppendInt(svg, kRacingLineWidth);
-    svg += "\" height=\"";
-    AppendInt(svg, kRacingLineHeight);
-    svg += "\" viewBox=\"0 0 ";
-    AppendInt(svg, kRacingLineWidth);
-    svg += ' ';
-    AppendInt(svg, kRacingLineHeight);
-    svg += "\" font-family=\"";
-    svg += kFonts;
-    svg += "\" fill=\"#202020\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    svg += "<rect x=\"";
-    AppendInt(svg, kPlotX);
-    svg += "\" y=\"";
-    AppendInt(svg, kPlotY);
-    svg += "\" width=\"";
-    AppendInt(svg, kPlotW);
-    svg += "\" height=\"";
-    AppendInt(svg, kPlotH);
-    svg += "\" fill=\"#f7f7f5\" stroke=\"#c8c8c8\"/>\n";
+    Picture picture;
+    picture.width = kRacingLineWidth;
+    picture.height = kRacingLineHeight;
+    picture.background = {0xff, 0xff, 0xff};
+    picture.ink = kInk;
+    picture.fonts = {"MS PGothic", "IPAPGothic", "Noto Sans CJK JP", "sans-serif"};
+    auto& out = picture.elements;
+    out.push_back(Element(
+        PictureRect{kPlotX, kPlotY, kPlotW, kPlotH, {0xf7, 0xf7, 0xf5}, Colour{0xc8, 0xc8, 0xc8}}));
 
-    svg += "<g stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+    PictureGroup lines;
+    lines.roundEnds = true;
     for (std::size_t i = 0; i < laps.size(); ++i)
-        if (i != fastest) AppendLap(svg, laps[i], fit, range);
-    if (fastest < laps.size()) AppendLap(svg, laps[fastest], fit, range);  // on top
-    svg += "</g>\n";
+        if (i != fastest) lines.elements.push_back(Element(LapLine(laps[i], fit, range)));
+    if (fastest < laps.size())  // on top
+        lines.elements.push_back(Element(LapLine(laps[fastest], fit, range)));
+    out.push_back(Element(std::move(lines)));
 
     if (fit.any) {
-        AppendScaleBar(svg, fit);
+        if (auto bar = ScaleBarOf(fit)) out.push_back(Element(std::move(*bar)));
     } else {
-        AppendText(svg, kPlotX + kPlotW / 2, kPlotY + kPlotH / 2, 18,
-                   "表示できる走行データがありません", " text-anchor=\"middle\"");
+        out.push_back(Element(Text(kPlotX + kPlotW / 2, kPlotY + kPlotH / 2, 18,
+                                   "表示できる走行データがありません", false, TextAnchor::Middle)));
     }
-    AppendNorthArrow(svg);
-    AppendText(svg, kPanelX, 48, 22, "走行ライン", " font-weight=\"bold\"");
-    AppendLegend(svg, range);
-    AppendCaptions(svg, laps, fastest);
-    svg += "</svg>\n";
-    return svg;
+    out.push_back(Element(NorthArrowOfMap()));
+    out.push_back(Element(Text(kPanelX, 48, 22, "走行ライン", true)));
+    AddLegend(out, range);
+    AddCaptions(out, laps, fastest);
+    return picture;
+}
+
+std::string RacingLineSvg(const std::vector<RacingLineLap>& laps) {
+    return PictureSvg(RacingLinePicture(laps));
 }

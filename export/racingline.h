@@ -1,4 +1,4 @@
-// The racing line of chosen laps as an SVG picture: the paths on one map,
+// The racing line of chosen laps as a picture: the paths on one map,
 // north up, coloured by speed, with a speed legend, a scale bar and a caption
 // per lap.
 #pragma once
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/picture.h"
 #include "text/extended.h"
 
 struct RacingLineLap {
@@ -21,7 +22,9 @@ struct RacingLineLap {
 constexpr int kRacingLineWidth = 1200;
 constexpr int kRacingLineHeight = 900;
 
-// The UTF-8 SVG document. Samples without a finite position are left out
+// The picture of the laps. Samples without a finite position are left out
 // (the path breaks there); samples without a finite speed are drawn grey.
 // Any input gives a well-formed picture, also none or empty laps.
+Picture RacingLinePicture(const std::vector<RacingLineLap>& laps);
+// The picture as an SVG document.
 std::string RacingLineSvg(const std::vector<RacingLineLap>& laps);

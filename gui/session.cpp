@@ -1,5 +1,9 @@
 #include "gui/session.h"
 
+#include <algorithm>
+
+#include "export/comparecsv.h"
+#include "export/comparepicture.h"
 #include "export/mapexports.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
@@ -21,7 +25,7 @@ namespace {
 std::optional<std::string> AskTarget(Prompts& prompts, const std::string& preset) {
     const auto entered = prompts.AskSavePath(preset, SaveType::Csv);
     if (!entered) return std::nullopt;
-    return platform::ForceCsvExtension(*entered);
+    return platform::ForceCsvExtension(entered->path);
 }
 
 // The question before a file is replaced; true when it may be written.
@@ -50,21 +54,37 @@ std::vector<LapSource> SelectedLaps(const Session& session, std::optional<RowRan
     return SelectedLapSources(session.dataFolder, session.lapRows, rows.first, rows.last);
 }
 
-// The name a save dialog offers for the selected laps: the first one's file
-// name with `extension`.
+// The target of a picture: PNG when that type was chosen, else SVG, the
+// extension forced to it.
+std::optional<SaveAnswer> AskPictureTarget(Prompts& prompts, const std::string& preset) {
+    auto entered = prompts.AskSavePath(preset, SaveType::Picture);
+    if (!entered) return std::nullopt;
+    if (entered->kind != FileKind::Png) entered->kind = FileKind::Svg;
+    entered->path =
+        platform::ForceExtension(entered->path, entered->kind == FileKind::Png ? ".png" : ".svg");
+    if (!MayWrite(prompts, entered->path)) return std::nullopt;
+    return entered;
+}
+
+void WritePicture(const Picture& picture, const SaveAnswer& target, const PngRenderer& renderPng) {
+    WriteFileAtomically(target.path,
+                        target.kind == FileKind::Png ? renderPng(picture) : PictureSvg(picture));
+}
+}  // namespace
+
 std::string PresetFor(const Session& session, std::optional<RowRange> selection,
                       std::string_view extension) {
-    const std::size_t first = selection ? selection->first : 0;
-    if (first >= session.lapRows.size()) return {};
-    return platform::ForceExtension(session.lapRows[first].fileName, extension);
+    const RowRange rows = selection.value_or(RowRange{});
+    if (rows.first >= session.lapRows.size()) return {};
+    const std::size_t last = std::min(rows.last, session.lapRows.size() - 1);
+    std::string name = session.lapRows[rows.first].fileName;
+    if (last > rows.first) {
+        // The laps of a block are named by both ends: "Temp0002-0004".
+        name.resize(std::min(name.size(), name.rfind('.')));
+        name += "-" + session.lapRows[last].cells[0];
+    }
+    return platform::ForceExtension(name, extension);
 }
-
-bool HasPngExtension(const std::string& path) {
-    const std::string name = platform::FileNameOf(path);
-    return name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".png");
-}
-
-}  // namespace
 
 Session StartSession(const ProgramVersion& version) {
     Session session;
@@ -124,34 +144,38 @@ void ExportRawLogCommand(Session& session, Prompts& prompts) {
     ExportRawLog(session.rawLog, *target);
 }
 
-std::string RacingLineOfSelection(const Session& session, std::optional<RowRange> selection) {
+Picture RacingLineOfSelection(const Session& session, std::optional<RowRange> selection) {
     std::vector<std::string> skipped;
-    const auto svg = RacingLineOf(SelectedLaps(session, selection), skipped);
-    if (!svg) ThrowNoLapLoaded(skipped);
-    return *svg;
+    auto picture = RacingLineOf(SelectedLaps(session, selection), skipped);
+    if (!picture) ThrowNoLapLoaded(skipped);
+    return std::move(*picture);
 }
 
 void SaveRacingLineCommand(const Session& session, std::optional<RowRange> selection,
                            Prompts& prompts, const PngRenderer& renderPng) {
     if (session.lapRows.empty()) return;
-    const auto entered =
-        prompts.AskSavePath(PresetFor(session, selection, ".svg"), SaveType::Picture);
-    if (!entered) return;
-    const bool png = HasPngExtension(*entered);
-    const std::string target = png ? *entered : platform::ForceExtension(*entered, ".svg");
-    if (!MayWrite(prompts, target)) return;
+    const auto target = AskPictureTarget(prompts, PresetFor(session, selection, ".svg"));
+    if (!target) return;
     std::vector<std::string> skipped;
-    const auto svg = RacingLineOf(SelectedLaps(session, selection), skipped);
-    if (!svg) ThrowNoLapLoaded(skipped);
-    WriteFileAtomically(target, png ? renderPng(*svg) : *svg);
-    TellWritten(prompts, target, skipped);
+    const auto picture = RacingLineOf(SelectedLaps(session, selection), skipped);
+    if (!picture) ThrowNoLapLoaded(skipped);
+    WritePicture(*picture, *target, renderPng);
+    TellWritten(prompts, target->path, skipped);
+}
+
+void SavePictureCommand(const Picture& picture, const std::string& preset, Prompts& prompts,
+                        const PngRenderer& renderPng) {
+    const auto target = AskPictureTarget(prompts, preset);
+    if (!target) return;
+    WritePicture(picture, *target, renderPng);
+    TellWritten(prompts, target->path, {});
 }
 
 void SaveGpxCommand(const Session& session, std::optional<RowRange> selection, Prompts& prompts) {
     if (session.lapRows.empty()) return;
     const auto entered = prompts.AskSavePath(PresetFor(session, selection, ".gpx"), SaveType::Gpx);
     if (!entered) return;
-    const std::string target = platform::ForceExtension(*entered, ".gpx");
+    const std::string target = platform::ForceExtension(entered->path, ".gpx");
     if (!MayWrite(prompts, target)) return;
     const ExportOutcome outcome =
         ExportGpx(SelectedLaps(session, selection), target, platform::MachineLocalToUtc());
@@ -169,4 +193,63 @@ std::string LapListHint(const Session& session) {
     else
         hint += "\rラップファイルが見つかりません。";
     return hint;
+}
+
+ComparisonShown CompareSelectionCommand(const Session& session, std::optional<RowRange> selection,
+                                        Prompts& prompts) {
+    const std::vector<LapSource> sources = SelectedLaps(session, selection);
+    CheckLapCountToCompare(sources.size());
+    ComparisonShown shown;
+    shown.laps = LoadLapsToCompare(sources, shown.notLoaded);
+    if (shown.laps.empty()) ThrowNoLapLoaded(shown.notLoaded);
+    auto comparison = CompareLaps(shown.laps, shown.options);
+    if (!comparison) {
+        std::vector<std::string> labels = shown.notLoaded;
+        for (const LapToCompare& lap : shown.laps)
+            labels.push_back(lap.dataNumber);
+        throw Error("比較できるラップがありません: " + JoinWithCommas(labels));
+    }
+    shown.comparison = std::move(*comparison);
+    shown.picture = ComparisonPicture(shown.comparison);
+    std::string name = PresetFor(session, selection, ".svg");
+    name.resize(name.size() - 4);
+    shown.preset = name + "-compare.svg";
+    if (!shown.notLoaded.empty() || !shown.comparison.leftOut.empty()) {
+        std::string message = "比較から外したラップがあります。";
+        if (!shown.notLoaded.empty())
+            message += "\r読み込めなかったラップ: " + JoinWithCommas(shown.notLoaded);
+        for (const LeftOutLap& lap : shown.comparison.leftOut)
+            message += "\r" + lap.dataNumber + ": " + LeftOutMessage(lap.reason);
+        prompts.ShowInformation(message);
+    }
+    return shown;
+}
+
+void ChangeComparison(ComparisonShown& shown, const std::string& referenceNo, int splits) {
+    CompareOptions options;
+    options.referenceNo = referenceNo;
+    options.splits = std::clamp(splits, 1, kMaxSplits);
+    auto comparison = CompareLaps(shown.laps, options);
+    if (!comparison) return;  // cannot happen once the laps compared; kept as shown
+    shown.options = options;
+    shown.comparison = std::move(*comparison);
+    shown.picture = ComparisonPicture(shown.comparison);
+}
+
+void SaveComparisonCommand(const ComparisonShown& shown, Prompts& prompts,
+                           const PngRenderer& renderPng) {
+    auto entered = prompts.AskSavePath(shown.preset, SaveType::Comparison);
+    if (!entered) return;
+    if (entered->kind != FileKind::Png && entered->kind != FileKind::Csv)
+        entered->kind = FileKind::Svg;
+    const char* extension = entered->kind == FileKind::Png   ? ".png"
+                            : entered->kind == FileKind::Csv ? ".csv"
+                                                             : ".svg";
+    const std::string target = platform::ForceExtension(entered->path, extension);
+    if (!MayWrite(prompts, target)) return;
+    if (entered->kind == FileKind::Csv)
+        WriteComparisonCsv(shown.comparison, target);
+    else
+        WritePicture(shown.picture, {target, entered->kind}, renderPng);
+    TellWritten(prompts, target, shown.notLoaded);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/comparecsv.h"
+#include "export/comparepicture.h"
 #include "export/mapexports.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
@@ -137,6 +138,13 @@ int RunOverlay(const std::optional<std::string>& dir, const std::optional<std::s
 
 int RunMap(const std::optional<std::string>& dir, const std::optional<std::string>& laps,
            const std::string& out, bool force) {
+    // A PNG needs a painter, which only the window programs link.
+    const std::string name = platform::FileNameOf(out);
+    if (name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".png"))
+        throw Error(
+            "map が書くのは SVG 画像です。PNG 画像はウィンドウの「走行ライン画像を保存…」で"
+            "保存してください",
+            out);
     const std::vector<LapSource> chosen = ChosenLaps(dir, laps);
     return Report(ExportRacingLine(chosen, TargetOf(out, force, ".svg")));
 }
@@ -153,7 +161,7 @@ int RunGpx(const std::optional<std::string>& dir, const std::optional<std::strin
     return Report(ExportGpx(chosen, TargetOf(out, force, ".gpx"), toUtc));
 }
 
-// The laps compared with the fastest of them or with --ref, as CSV. Laps
+// The laps compared with the fastest of them or with --ref, as CSV or SVG. Laps
 // left out are named on stderr as the other exports name theirs.
 int RunCompare(const std::optional<std::string>& dir, const std::optional<std::string>& laps,
                const std::optional<std::string>& ref, const std::optional<std::string>& splits,
@@ -177,7 +185,13 @@ int RunCompare(const std::optional<std::string>& dir, const std::optional<std::s
         if (!named) throw Error("基準のラップが比較するラップの中にありません: " + *ref);
         options.referenceNo = chosen[*named].label;
     }
-    const ComparisonOutcome outcome = ExportComparisonCsv(chosen, TargetOf(out, force), options);
+    // The picture when OUT names an SVG file, else the CSV.
+    const std::string name = platform::FileNameOf(out);
+    const bool svg =
+        name.size() > 4 && EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".svg");
+    const ComparisonOutcome outcome =
+        svg ? ExportComparisonSvg(chosen, TargetOf(out, force, ".svg"), options)
+            : ExportComparisonCsv(chosen, TargetOf(out, force), options);
     std::string warnings;
     std::vector<std::string> labels = outcome.exported.skipped;
     for (const LeftOutLap& lap : outcome.leftOut) {
@@ -257,6 +271,9 @@ int main(int argc, char** argv) {
     UseExtendedPrecision();
     CLI::App app{"Laprix のラップファイルから Quorbel 用の CSV などを出力します。"};
     app.name("lapcsv");
+    // A path such as /home/me/Temp0001.dtb is a path, not an option, also
+    // on Windows; set before the subcommands, which copy it.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("lapcsv ") + L2Q_VERSION_2);
     app.require_subcommand(1);
 
@@ -290,12 +307,15 @@ int main(int argc, char** argv) {
 
     std::optional<std::string> ref, splits;
     CLI::App* compare = app.add_subcommand(
-        "compare", "選んだラップを基準ラップと距離で比べ、速度とタイム差を CSV に出力します");
+        "compare",
+        "選んだラップを基準ラップと距離で比べ、速度とタイム差を CSV か SVG 画像に出力します");
     AddLapOptions(*compare, dir, laps);
     compare->add_option("--ref", ref, "基準ラップのデータ番号 (既定: 最速のラップ)")
         ->type_name("NO");
     compare->add_option("--splits", splits, "区間の数 1 から 10 (既定: 4)")->type_name("N");
     AddOutputOptions(*compare, out, force);
+    compare->get_option("-o")->description(
+        "出力ファイル (拡張子が .svg なら比較の画像、ほかは拡張子を .csv にした CSV)");
 
     CLI::App* filesCommand =
         app.add_subcommand("files", "指定した順のラップファイルのオーバーレイ CSV を出力します");

@@ -6,8 +6,12 @@
 
 #include "gui/qt/mainwindow.h"
 #include "gui/qt/qttexts.h"
+#include "text/extended.h"
 
 int main(int argc, char** argv) {
+    // Every lap value is computed at 64-bit precision, whatever the C
+    // library started the thread with.
+    UseExtendedPrecision();
     QApplication application(argc, argv);
     // The icon in every size it was drawn in, for the title bar and the task bar.
     QIcon icon;

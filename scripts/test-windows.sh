@@ -41,6 +41,6 @@ if [ ! -d "$win/locale/ja_JP.UTF-8" ]; then
   localedef -i ja_JP -f UTF-8 "$win/locale/ja_JP.UTF-8"
 fi
 tests/wine_window.sh "$win/programs/Laprix2QuorbelII.exe" 2.0.0 build/programs/lapcsv \
-  build/tools/gensession build/tests/wmclose "$win"
+  build/tools/gensession build/tests/wmclose "$win" build/tests/picturepng
 tests/wine_window.sh "$win/programs/Laprix2Quorbel.exe" 1.1.0 build/programs/lapcsv \
-  build/tools/gensession build/tests/wmclose "$win"
+  build/tools/gensession build/tests/wmclose "$win" build/tests/picturepng

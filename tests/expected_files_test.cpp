@@ -1,7 +1,7 @@
 // lapcsv on small committed lap files against committed expected outputs:
 // the list, the overlay of all laps, picked files, a raw log, the racing
-// line and GPX, byte for byte. The expected files were checked line by line when they were made;
-// a fault shared by every command still shows here.
+// line, the lap comparison's picture and GPX, byte for byte. The expected files were checked line
+// by line when they were made; a fault shared by every command still shows here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +63,13 @@ TEST_F(ExpectedFiles, RawLog) {
 TEST_F(ExpectedFiles, RacingLineOfAllLaps) {
     Run({"map", "--dir", session(), "-o", dir / "map.svg"});
     EXPECT_EQ(ReadBytes(dir / "map.svg"), ReadBytes(kData + "/expected-map.svg"));
+}
+
+TEST_F(ExpectedFiles, ComparisonPictureOfAllLaps) {
+    // 0001 meets 0002's path; 0003 lies elsewhere.
+    Run({"compare", "--dir", session(), "--laps", "1-2", "--ref", "2", "--splits", "3", "-o",
+         dir / "compare.svg"});
+    EXPECT_EQ(ReadBytes(dir / "compare.svg"), ReadBytes(kData + "/expected-compare.svg"));
 }
 
 TEST_F(ExpectedFiles, GpxOfAllLaps) {

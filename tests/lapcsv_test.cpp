@@ -154,6 +154,16 @@ TEST_F(LapcsvTest, CompareOfChosenLaps) {
     for (std::size_t r = 1; r < twoRows.size(); ++r)
         EXPECT_EQ(twoRows[r].substr(twoRows[r].rfind(',')), ",0.000") << twoRows[r];
 
+    // An SVG target gets the picture; any other extension the CSV.
+    const ProgramRun picture = Run({"compare", "--dir", full.Path(), "-o", "pic.svg"});
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    const std::string svg = ReadBytes(out / "pic.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("理想ラップ"), std::string::npos);
+    const ProgramRun text = Run({"compare", "--dir", full.Path(), "-o", "pic.svg.txt"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(CsvRows(ReadBytes(out / "pic.svg.csv"))[0], rows[0]);
+
     // Laps of 120 samples lie on different parts of the circuit: those that
     // do not meet the first are named and left out.
     const ProgramRun parts = Run({"compare", "-o", "parts"});
@@ -172,8 +182,9 @@ TEST_F(LapcsvTest, CompareOfChosenLaps) {
     const ProgramRun tooMany = Run({"compare", "--dir", many.Path(), "-o", "many"});
     EXPECT_EQ(tooMany.status, 1);
     EXPECT_EQ(tooMany.err, "lapcsv: 比較できるのは 20 周までです。選んだラップは 21 周です。\n");
-    EXPECT_EQ(FolderEntries(out.Path()),
-              (std::vector<std::string>{"all.csv", "parts.csv", "two.csv"}));
+    EXPECT_EQ(
+        FolderEntries(out.Path()),
+        (std::vector<std::string>{"all.csv", "parts.csv", "pic.svg", "pic.svg.csv", "two.csv"}));
 }
 
 TEST_F(LapcsvTest, ExistingOutputNeedsForce) {
@@ -187,6 +198,7 @@ TEST_F(LapcsvTest, ExistingOutputNeedsForce) {
         {{"map", "-o", "old.txt"}, "old.svg"},
         {{"gpx", "-o", "old"}, "old.gpx"},
         {{"compare", "--laps", "0001", "-o", "old.txt"}, "old.csv"},
+        {{"compare", "--laps", "0001", "-o", "old.svg"}, "old.svg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command[0]);
@@ -236,6 +248,11 @@ TEST_F(LapcsvTest, ErrorsWriteNothing) {
         {{"compare", "--laps", "2-3", "--ref", "0004", "-o", "x"},
          "lapcsv: 基準のラップが比較するラップの中にありません: 0004\n"},
         {{"compare", "--laps", "0099", "-o", "x"}, "lapcsv: データ番号が見つかりません: 0099\n"},
+        // The picture is drawn as PNG by the window programs only.
+        {{"map", "-o", "m.png"},
+         "lapcsv: m.png: map が書くのは SVG 画像です。PNG 画像はウィンドウの"
+         "「走行ライン画像を保存…」で保存してください\n"},
+        {{"map", "-o", "m.PNG", "-f"}, ""},
         {{"overlay", "--dir", unreadable.Path(), "-o", "x"},
          canDeny ? "lapcsv: " + (unreadable / "Temp0002.dtb") +
                        ": ファイルへのアクセスが拒否されました\n"

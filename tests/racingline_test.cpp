@@ -185,9 +185,134 @@ TEST_F(RacingLineTest, BadInputGivesAValidPicture) {
          })},
         {"more laps than captions",
          std::vector<RacingLineLap>(40, Straight("9", 60, 10, 10, 1, 2, 3))},
+        {"positions spanning more than 1e308 m",
+         with([](RacingLineLap& l) { l.x[0] = -1e308L, l.x[49] = 2e308L; })},
+        {"positions spanning less than 1e-323 m",
+         with([](RacingLineLap& l) { l.x.assign(50, 0), l.y.assign(50, 0), l.x[1] = 1e-324L; })},
     };
     for (const auto& c : cases)
         Render(RacingLineSvg(c.laps), c.what);
+}
+
+// What a painter is given: finite numbers only, whatever the laps.
+struct FiniteCheck : PlainPainter {
+    int paths = 0, texts = 0;
+    void Number(double v) { EXPECT_TRUE(std::isfinite(v)) << v; }
+    void Rect(const PictureRect& r) override {
+        for (double v : {r.x, r.y, r.width, r.height})
+            Number(v);
+    }
+    void Path(const PicturePath& path, bool) override {
+        ++paths;
+        Number(path.width);
+        for (const auto& piece : path.pieces)
+            for (const PicturePoint& p : piece)
+                Number(p.x), Number(p.y);
+    }
+    void Dot(const PictureDot& d) override { Number(d.centre.x), Number(d.centre.y); }
+    void Text(const PictureText& t) override {
+        ++texts;
+        Number(t.x), Number(t.y);
+    }
+};
+
+// Laps whose fitted scale is far out of the scale bar's lengths (found by a
+// fuzzer under UndefinedBehaviorSanitizer): the map is drawn, without a bar.
+TEST(RacingLinePicture, ExtremeScalesHaveNoScaleBar) {
+    auto across = [](Extended from, Extended to) {
+        RacingLineLap lap = Straight("0001", 60, 0, 0, 40, 120, 20);
+        for (std::size_t i = 0; i < lap.x.size(); ++i)
+            lap.x[i] = from + (to - from) * static_cast<Extended>(i) / 19;
+        return std::vector<RacingLineLap>{lap};
+    };
+    const struct {
+        const char* what;
+        std::vector<RacingLineLap> laps;
+        const char* bar;  // its label, or nothing
+    } cases[] = {
+        {"1e309 m", across(0, 1e309L), nullptr},
+        {"from -1e308 m to 1e308 m", across(-1e308L, 1e308L), nullptr},
+        {"1e4000 m", across(-1e4000L, 1e4000L), nullptr},
+        {"1e-323 m", across(0, 1e-323L), nullptr},
+        {"1e-4000 m", across(1e-4000L, 3e-4000L), nullptr},
+        {"1e-320 m, subnormal as a double", across(0, 1e-320L), nullptr},
+        {"1 mm", across(0, 0.001L), nullptr},
+        {"1 cm", across(0, 0.01L), "0.002 m"},
+        {"10,000 km", across(0, 1e7L), "2000 km"},
+        {"100,000 km", across(0, 1e8L), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture picture = RacingLinePicture(c.laps);
+        const ScaleBar* bar = nullptr;
+        for (const PictureElement& e : picture.elements)
+            if (const auto* b = std::get_if<ScaleBar>(&e.item)) bar = b;
+        if (c.bar) {
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->label.text, c.bar);
+            EXPECT_GT(bar->length, 50);
+            EXPECT_LE(bar->length, 180);
+        } else {
+            EXPECT_EQ(bar, nullptr);
+        }
+        FiniteCheck check;
+        PaintPlain(picture, check);
+        EXPECT_GE(check.paths, 2);  // the lap's halo and colour at least
+        const std::string svg = PictureSvg(picture);
+        for (const char* bad : {"nan", "inf", "NAN", "INF"})
+            EXPECT_EQ(svg.find(bad), std::string::npos) << bad;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The caption texts of a picture, in order.
+std::vector<std::string> Captions(const Picture& picture) {
+    std::vector<std::string> texts;
+    for (const PictureElement& e : picture.elements)
+        if (const auto* text = std::get_if<PictureText>(&e.item))
+            if (text->y >= 186) texts.push_back(text->text);
+    return texts;
+}
+
+TEST(RacingLinePicture, TheFastestLapIsAlwaysNamed) {
+    const struct {
+        const char* what;
+        int laps, fastest;       // counted from 1
+        std::vector<int> named;  // the laps captioned, in order
+        const char* rest;        // the last line, or nothing
+    } cases[] = {
+        {"all have room", 3, 2, {1, 2, 3}, nullptr},
+        {"the fastest among the first",
+         40,
+         3,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         "ほか 26 周"},
+        {"the fastest far down the list",
+         40,
+         39,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 39},
+         "ほか 26 周"},
+    };
+    const auto dataNumber = [](int lap) {
+        const std::string digits = std::to_string(lap);
+        return std::string(4 - digits.size(), '0') + digits;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RacingLineLap> laps;
+        for (int lap = 1; lap <= c.laps; ++lap)
+            laps.push_back(Straight(dataNumber(lap), lap == c.fastest ? 50 : 60, 10, 10, 1, 2, 3));
+        std::vector<std::string> want;
+        for (int lap : c.named) {
+            want.push_back(dataNumber(lap) + "  1:00.000" + (lap == c.fastest ? "  最速" : ""));
+            want.push_back("2012/05/03 12:00:00  最高 100.00 km/h");
+        }
+        if (c.rest) want.push_back(c.rest);
+        EXPECT_EQ(Captions(RacingLinePicture(laps)), want);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The window's own dialogs and boxes, answered through their buttons as a
 // user would.
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -148,7 +149,8 @@ TEST_F(WindowPromptsTest, SaveDialogOffersThePresetAndLeavesTheQuestionToTheComm
         title = modal.windowTitle();
         QTest::keyClick(&NameEdit(modal), Qt::Key_Return);
     });
-    EXPECT_EQ(prompts->AskSavePath("Temp0003.csv", SaveType::Csv), documents + "/Temp0003.csv");
+    EXPECT_EQ(prompts->AskSavePath("Temp0003.csv", SaveType::Csv),
+              (SaveAnswer{documents + "/Temp0003.csv", FileKind::Csv}));
     EXPECT_EQ(offered, "Temp0003.csv");
     // Qt's own texts come in Japanese too.
     EXPECT_EQ(title, "名前を付けて保存");
@@ -161,8 +163,42 @@ TEST_F(WindowPromptsTest, SaveDialogOffersThePresetAndLeavesTheQuestionToTheComm
         NameEdit(modal).setText("laps.csv");
         QTest::keyClick(&NameEdit(modal), Qt::Key_Return);
     });
-    EXPECT_EQ(prompts->AskSavePath("", SaveType::Csv), documents + "/laps.csv");
+    EXPECT_EQ(prompts->AskSavePath("", SaveType::Csv),
+              (SaveAnswer{documents + "/laps.csv", FileKind::Csv}));
     EXPECT_EQ(offered, "");
+}
+
+// Choosing another type in the list puts its extension on the name, and the
+// type comes back with the path.
+TEST_F(WindowPromptsTest, TheTypeChosenInTheSaveDialogComesBackWithThePath) {
+    const std::string documents = Home() + "/Documents";
+    QString before, after;
+    WhenModal([&](QWidget& modal) {
+        before = NameEdit(modal).text();
+        auto* types = modal.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QTest::keyClick(types, Qt::Key_Down);  // the second type: PNG
+        after = NameEdit(modal).text();
+        QTest::keyClick(&NameEdit(modal), Qt::Key_Return);
+    });
+    EXPECT_EQ(prompts->AskSavePath("Temp0002-0004.svg", SaveType::Picture),
+              (SaveAnswer{documents + "/Temp0002-0004.png", FileKind::Png}));
+    EXPECT_EQ(before, "Temp0002-0004.svg");
+    EXPECT_EQ(after, "Temp0002-0004.png");
+    // The next time the list starts at its first type again.
+    WhenModal([&](QWidget& modal) { QTest::keyClick(&NameEdit(modal), Qt::Key_Return); });
+    EXPECT_EQ(prompts->AskSavePath("Temp0005.gpx", SaveType::Gpx),
+              (SaveAnswer{documents + "/Temp0005.gpx", FileKind::Gpx}));
+    // The comparison: SVG, PNG, then its CSV.
+    WhenModal([&](QWidget& modal) {
+        auto* types = modal.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Down);
+        after = NameEdit(modal).text();
+        QTest::keyClick(&NameEdit(modal), Qt::Key_Return);
+    });
+    EXPECT_EQ(prompts->AskSavePath("Temp0001-0003-compare.svg", SaveType::Comparison),
+              (SaveAnswer{documents + "/Temp0001-0003-compare.csv", FileKind::Csv}));
+    EXPECT_EQ(after, "Temp0001-0003-compare.csv");
 }
 
 TEST_F(WindowPromptsTest, OpenDialogPicksALapFileFromTheFolderSet) {

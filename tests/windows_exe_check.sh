@@ -6,7 +6,7 @@
 # Usage: windows_exe_check.sh FOLDER_OF_THE_PROGRAMS VERSION_1 VERSION_2
 set -euo pipefail
 dir=$1 v1=$2 v2=$3
-system='^(ADVAPI32|COMCTL32|comdlg32|GDI32|KERNEL32|msvcrt|SHELL32|USER32)\.dll$'
+system='^(ADVAPI32|COMCTL32|comdlg32|GDI32|gdiplus|KERNEL32|msvcrt|ole32|SHELL32|USER32)\.dll$'
 strings=x86_64-w64-mingw32-strings
 failures=0
 check() {

@@ -70,7 +70,16 @@ for hz in 20 10 5 1; do
   same gpx --dir "$s" --utc-offset +09:00 -o OUT
   same compare --dir "$s" -o OUT
   same compare --dir "$s" --laps 2-4 --ref 4 --splits 3 -o OUT
+  same compare --dir "$s" --ref 2 --splits 5 -o OUT.svg
 done
+
+# Paths that begin with "/" are paths, never Windows-style options.
+same list --dir "$PWD/s20"
+same overlay --dir "$PWD/s20/" --laps 2-3 -o "$PWD/OUT"
+same files -o "$PWD/OUT" "$PWD/s20/Temp0003.dtb" "$PWD/s20/Temp0001.dtb"
+same raw -o "$PWD/OUT" "$PWD/s20/Temp0002.dtb"
+same map --dir "$PWD/s20" --laps 1-2 -o "$PWD/OUT"
+same gpx --dir "$PWD/s20" --utc-offset +09:00 -o "$PWD/OUT"
 
 # What goes wrong reads the same, with the same exit codes.
 printf 'not a lap' >notalap.dtb
@@ -84,6 +93,7 @@ same compare --dir s1 --splits 0 -o OUT
 same compare --dir s1 --laps 1-2 --ref 3 -o OUT
 touch taken.csv
 same raw -o taken s1/Temp0001.dtb
+same map --dir s1 -o OUT.png
 same convert
 same --version
 

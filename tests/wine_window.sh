@@ -5,11 +5,15 @@
 # `wine reg add` put in the registry. It must list them, export a block of
 # laps through its own save dialog (driven by the keyboard), ask before
 # replacing the file, and end with exit code 0 when its close button is
-# used. Screenshots of the window and of each box go to the build folder.
-# Usage: wine_window.sh PROGRAM_EXE VERSION LAPCSV GENSESSION WMCLOSE BUILD_FOLDER
+# used. The list's menu by the keyboard saves GPX with the bytes of lapcsv
+# gpx; a double click opens the racing line preview, which saves its PNG,
+# compared pixel by pixel with the Linux program's PNG by PICTUREPNG.
+# Screenshots of the window, of each box and of the preview go to the build
+# folder.
+# Usage: wine_window.sh PROGRAM_EXE VERSION LAPCSV GENSESSION WMCLOSE BUILD_FOLDER PICTUREPNG
 # (WINEPREFIX, set up by the caller, gets the test's registry value and laps.)
 set -euo pipefail
-exe=$1 version=$2 lapcsv=$3 gensession=$4 wmclose=$5 build=$6
+exe=$1 version=$2 lapcsv=$3 gensession=$4 wmclose=$5 build=$6 picturepng=$7
 name=$(basename "$exe" .exe)
 caption="Laprix to CSV for Quorbel Ver$version"
 work=$build/wine-window/$name
@@ -55,12 +59,17 @@ x_screenshot "$shots/$name-wine.png"
 out=$work/out
 windows_out="Z:$(realpath "$work")/out"
 windows_out=${windows_out//\//\\}
+# Types Windows path $1 into the save dialog, over the name it offers.
+save_as() {
+  x_find_window '^名前を付けて保存$' >/dev/null
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+}
 export_laps() {
   xdotool windowactivate --sync "$window"
   xdotool key "$@"
-  x_find_window '^名前を付けて保存$' >/dev/null
-  xdotool type --delay 10 "$windows_out"
-  xdotool key Return
+  save_as "$windows_out"
 }
 export_laps Home Down shift+Down shift+Down Tab Return
 x_find_window '^情報$' >/dev/null
@@ -80,6 +89,53 @@ x_screenshot "$shots/$name-wine-warning.png"
 x_answer '^警告$' Return
 x_answer '^情報$' Return
 [ "$(stat -c %Y "$out.csv")" -gt 946684800 ] || { echo "the file was not replaced" >&2; exit 1; }
+
+# Lap 3 clicked (the third row below the 24-pixel heading), the list's menu
+# by Shift+F10, its third item 「GPXで保存…」 (Up from the top wraps to the
+# last, the fourth), a name typed.
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 40 84 click 1
+xdotool key shift+F10
+sleep 0.5
+x_screenshot "$shots/$name-wine-menu.png"
+xdotool key Up Up Return
+save_as "${windows_out}-gpx"
+x_find_window '^情報$' >/dev/null
+xdotool key Return
+x_window_gone '^情報$'
+"$lapcsv" gpx --dir "$laps" --laps 3 -o "$work/expected.gpx"
+cmp "$out-gpx.gpx" "$work/expected.gpx"
+echo "$name saved lap 3 as GPX from the list's menu as lapcsv does: $(wc -c <"$out-gpx.gpx") bytes"
+
+# A double click on the second row (below the 24-pixel heading) shows its
+# racing line; Ctrl+S there saves the PNG; Escape closes the preview.
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 40 60 click --repeat 2 --delay 80 1
+preview=$(x_find_window '^走行ライン$')
+x_screenshot "$shots/$name-wine-preview.png"
+xdotool windowactivate --sync "$preview"
+xdotool key ctrl+s
+save_as "${windows_out}-preview.png"
+x_find_window '^情報$' >/dev/null
+xdotool key Return
+x_window_gone '^情報$'
+QT_QPA_PLATFORM=offscreen "$picturepng" "$laps/" 2 2 "$work/linux.png" "$out-preview.png" 8 \
+  2>/dev/null | sed "s/^/PNG of lap 2, Linux (this) against $name (other): /"
+xdotool windowactivate --sync "$preview"
+xdotool key Escape
+x_window_gone '^走行ライン$'
+
+# Laps 1 to 3 selected, the menu's last item 「ラップ比較…」: the comparison
+# in the preview window, closed with its close button.
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 40 36 click 1
+xdotool key shift+Down shift+Down shift+F10
+sleep 0.5
+xdotool key Up Return
+preview=$(x_find_window '^ラップ比較$')
+x_screenshot "$shots/$name-wine-compare.png"
+"$x_wmclose" "$preview"
+x_window_gone '^ラップ比較$'
 
 # The close button, as the window manager sends it.
 x_close_and_wait "$window" "$pid"

@@ -4,7 +4,8 @@
 # its outer size (frame included), saves a screenshot, and closes the window
 # as the title bar's close button does, requiring exit status 0. Version
 # 2.0.0 is also started on an empty prefix (the hint where the laps were
-# looked for), shows a lap's racing line on a double click, and is driven
+# looked for), shows a lap's racing line on a double click and a comparison
+# of three laps from the list's menu, and is driven
 # by the keyboard into an export that fails (the error box naming the
 # path); each is saved as a screenshot.
 # Usage: xvfb_smoke.sh PROGRAM CAPTION GENSESSION WMCLOSE BUILD_FOLDER
@@ -79,6 +80,19 @@ if [ "$name" = Laprix2QuorbelII ]; then
   x_screenshot "$shots/$name-racingline.png"
   xdotool windowactivate --sync "$view" key Escape
   x_window_gone "^走行ライン"
+
+  # Three laps selected from the keyboard, the list's menu by the menu key,
+  # its last item 「ラップ比較…」 (Up from the top wraps to it): the comparison
+  # in the same window, closed with its close button.
+  xdotool windowactivate --sync "$window"
+  xdotool mousemove --sync $((X + 100)) $((Y + 36)) click 1
+  xdotool key shift+Down shift+Down Menu
+  sleep 0.5
+  xdotool key Up Return
+  view=$(x_find_window "^ラップ比較\$")
+  x_screenshot "$shots/$name-compare.png"
+  "$x_wmclose" "$view"
+  x_window_gone "^ラップ比較\$"
 
   # Tab to the button, Enter, a target the program may not write, Enter.
   xdotool windowactivate --sync "$window"

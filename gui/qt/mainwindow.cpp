@@ -10,9 +10,10 @@
 #include <climits>
 
 #include "gui/layout.h"
+#include "gui/qt/comparisonbar.h"
 #include "gui/qt/errorbox.h"
+#include "gui/qt/picturepainter.h"
 #include "gui/qt/qtprompts.h"
-#include "gui/qt/racinglineview.h"
 #include "platform/system.h"
 
 namespace {
@@ -79,6 +80,19 @@ void SetUpLapTable(QTableWidget& table) {
     // A list of rows scrolls by rows, never leaving half a row at the top.
     table.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     table.setCurrentCell(0, 0);
+}
+
+// Centred on the screen of the main window, made smaller where it would not
+// fit on it.
+void PlaceOnScreen(QWidget& window) {
+    const QWidget* main = window.parentWidget();
+    const QScreen* screen = main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window.size().boundedTo(area.size() * 0.9);
+    window.resize(size);
+    window.move(area.x() + (area.width() - size.width()) / 2,
+                area.y() + (area.height() - size.height()) / 2);
 }
 
 }  // namespace
@@ -163,6 +177,8 @@ void MainWindow::CreateLapMenu() {
     connect(showRacingLineAction, &QAction::triggered, this, &MainWindow::ShowRacingLine);
     connect(saveRacingLineAction, &QAction::triggered, this, &MainWindow::SaveRacingLine);
     connect(saveGpxAction, &QAction::triggered, this, &MainWindow::SaveGpx);
+    compareLapsAction = lapMenu->addAction(QStringLiteral("ラップ比較…"));
+    connect(compareLapsAction, &QAction::triggered, this, &MainWindow::CompareLaps);
     lapTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lapTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (session_.lapRows.empty()) return;  // nothing to draw
@@ -227,14 +243,64 @@ void MainWindow::ExportRawLog() {
 void MainWindow::ShowRacingLine() {
     Run([this] {
         if (session_.lapRows.empty()) return;
-        auto* view = new RacingLineView(RacingLineOfSelection(session_, SelectedRows()), this);
-        racingLineWindow_ = view;
-        view->show();
+        const auto rows = SelectedRows();
+        Picture picture = RacingLineOfSelection(session_, rows);
+        racingLineName_ = PresetFor(session_, rows, ".svg");
+        // One window: a second look replaces its picture.
+        if (racingLineWindow_) {
+            racingLineWindow_->SetPicture(std::move(picture));
+        } else {
+            racingLineWindow_ = new RacingLineView(
+                std::move(picture), [this] { SaveShownPicture(); }, this);
+            PlaceOnScreen(*racingLineWindow_);
+        }
+        racingLineWindow_->show();
+        racingLineWindow_->raise();
+        racingLineWindow_->activateWindow();
     });
 }
 
 void MainWindow::SaveRacingLine() {
-    Run([this] { SaveRacingLineCommand(session_, SelectedRows(), *prompts_, RenderPng); });
+    Run([this] { SaveRacingLineCommand(session_, SelectedRows(), *prompts_, PicturePng); });
+}
+
+void MainWindow::SaveShownPicture() {
+    Run([this] {
+        if (racingLineWindow_ && racingLineWindow_->Bar() != nullptr && comparison_)
+            SaveComparisonCommand(*comparison_, *prompts_, PicturePng);
+        else if (racingLineWindow_)
+            SavePictureCommand(racingLineWindow_->Shown(), racingLineName_, *prompts_, PicturePng);
+    });
+}
+
+void MainWindow::CompareLaps() {
+    Run([this] {
+        if (session_.lapRows.empty()) return;
+        ComparisonShown shown = CompareSelectionCommand(session_, SelectedRows(), *prompts_);
+        std::vector<std::string> laps;
+        for (const ComparedLap& lap : shown.comparison.laps)
+            laps.push_back(lap.dataNumber);
+        const Comparison& c = shown.comparison;
+        auto* bar =
+            new ComparisonBar(laps, c.laps[c.reference].dataNumber, shown.options.splits,
+                              [this](const std::string& referenceNo, int splits) {
+                                  Run([&] {
+                                      if (!comparison_ || !racingLineWindow_) return;
+                                      ChangeComparison(*comparison_, referenceNo, splits);
+                                      racingLineWindow_->SetComparisonPicture(comparison_->picture);
+                                  });
+                              });
+        comparison_ = std::move(shown);
+        if (!racingLineWindow_) {
+            racingLineWindow_ = new RacingLineView(
+                comparison_->picture, [this] { SaveShownPicture(); }, this);
+            PlaceOnScreen(*racingLineWindow_);
+        }
+        racingLineWindow_->SetComparison(comparison_->picture, bar);
+        racingLineWindow_->show();
+        racingLineWindow_->raise();
+        racingLineWindow_->activateWindow();
+    });
 }
 
 void MainWindow::SaveGpx() {

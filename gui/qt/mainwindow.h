@@ -12,8 +12,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "gui/prompts.h"
+#include "gui/qt/racinglineview.h"
 #include "gui/session.h"
 
 // The private message that has the lap list filled once the window is up.
@@ -34,6 +36,10 @@ class MainWindow : public QWidget {
     void ShowRacingLine();
     void SaveRacingLine();
     void SaveGpx();
+    // The picture the racing line window shows, saved.
+    void SaveShownPicture();
+    // The selected laps compared, in the racing line window.
+    void CompareLaps();
 
     const Session& CurrentSession() const { return session_; }
     // Who answers the commands' questions: the window's own dialogs and
@@ -60,9 +66,10 @@ class MainWindow : public QWidget {
     QAction* showRacingLineAction;
     QAction* saveRacingLineAction;
     QAction* saveGpxAction;
+    QAction* compareLapsAction;
 
     // The racing line window opened last, while it is open.
-    QWidget* RacingLineWindow() const { return racingLineWindow_; }
+    RacingLineView* RacingLineWindow() const { return racingLineWindow_; }
 
   protected:
     void customEvent(QEvent* event) override;
@@ -87,5 +94,7 @@ class MainWindow : public QWidget {
     Prompts* prompts_;
     ErrorDisplay errorDisplay_;
     bool outerSizeFitted_ = false;
-    QPointer<QWidget> racingLineWindow_;
+    QPointer<RacingLineView> racingLineWindow_;
+    std::string racingLineName_;                 // offered when the shown picture is saved
+    std::optional<ComparisonShown> comparison_;  // while the window shows it
 };

@@ -12,9 +12,13 @@ namespace {
 // dialog shows only their descriptions.
 const QString kLapFileFilter = QStringLiteral("dtbファイル (*.[dD][tT][bB])");
 const QString kCsvFileFilter = QStringLiteral("CSVファイル (*.[cC][sS][vV])");
-const QString kSvgFileFilter = QStringLiteral("SVG画像 (*.[sS][vV][gG])");
-const QString kPngFileFilter = QStringLiteral("PNG画像 (*.[pP][nN][gG])");
-const QString kGpxFileFilter = QStringLiteral("GPXファイル (*.[gG][pP][xX])");
+// The picture's and GPX's first pattern is a plain extension: the dialog
+// puts it on the name when the user changes the type.
+const QString kSvgFileFilter = QStringLiteral("SVG画像 (*.svg *.[sS][vV][gG])");
+const QString kPngFileFilter = QStringLiteral("PNG画像 (*.png *.[pP][nN][gG])");
+const QString kGpxFileFilter = QStringLiteral("GPXファイル (*.gpx *.[gG][pP][xX])");
+// The comparison's CSV among its picture types, likewise.
+const QString kComparisonCsvFilter = QStringLiteral("CSVファイル (*.csv *.[cC][sS][vV])");
 
 QStringList FiltersOf(SaveType type) {
     switch (type) {
@@ -22,6 +26,8 @@ QStringList FiltersOf(SaveType type) {
             return {kSvgFileFilter, kPngFileFilter};
         case SaveType::Gpx:
             return {kGpxFileFilter};
+        case SaveType::Comparison:
+            return {kSvgFileFilter, kPngFileFilter, kComparisonCsvFilter};
         case SaveType::Csv:
             break;
     }
@@ -43,6 +49,13 @@ std::optional<std::string> Run(QFileDialog& dialog) {
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.front().toStdString();
+}
+
+// Whether `filter` is the type chosen in the dialog's list, which gives it
+// without its patterns when their details are hidden.
+bool Chosen(const QFileDialog& dialog, const QString& filter) {
+    const QString chosen = dialog.selectedNameFilter();
+    return chosen == filter || chosen == filter.section(QStringLiteral(" ("), 0, 0);
 }
 
 }  // namespace
@@ -77,7 +90,7 @@ std::optional<std::string> QtPrompts::AskOpenPath() {
     return Run(open_);
 }
 
-std::optional<std::string> QtPrompts::AskSavePath(const std::string& fileName, SaveType type) {
+std::optional<SaveAnswer> QtPrompts::AskSavePath(const std::string& fileName, SaveType type) {
     save_.setNameFilters(FiltersOf(type));
     if (fileName.empty()) {
         // selectFile ignores an empty name, and the name of the last save
@@ -87,11 +100,20 @@ std::optional<std::string> QtPrompts::AskSavePath(const std::string& fileName, S
         save_.selectFile(QString::fromStdString(fileName));
     }
     auto path = Run(save_);
-    // A picture saved with the PNG filter and no extension of its own is a PNG.
-    if (path && type == SaveType::Picture && save_.selectedNameFilter() == kPngFileFilter &&
-        QFileInfo(QString::fromStdString(*path)).suffix().isEmpty())
-        *path += ".png";
-    return path;
+    if (!path) return std::nullopt;
+    switch (type) {
+        case SaveType::Picture:
+            return SaveAnswer{*path, Chosen(save_, kPngFileFilter) ? FileKind::Png : FileKind::Svg};
+        case SaveType::Gpx:
+            return SaveAnswer{*path, FileKind::Gpx};
+        case SaveType::Comparison:
+            return SaveAnswer{*path, Chosen(save_, kPngFileFilter)         ? FileKind::Png
+                                     : Chosen(save_, kComparisonCsvFilter) ? FileKind::Csv
+                                                                           : FileKind::Svg};
+        case SaveType::Csv:
+            break;
+    }
+    return SaveAnswer{*path, FileKind::Csv};
 }
 
 bool QtPrompts::AskYesNoWarning(const std::string& text) {

@@ -1,36 +1,80 @@
 #include "gui/qt/racinglineview.h"
 
-#include <QBuffer>
-#include <QImage>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 
-#include "text/error.h"
+#include "gui/qt/picturepainter.h"
 
-RacingLineView::RacingLineView(const std::string& svg, QWidget* parent)
-    : QWidget(parent, Qt::Window), renderer_(QByteArray::fromStdString(svg)) {
+RacingLineView::RacingLineView(Picture picture, std::function<void()> save, QWidget* parent)
+    : QWidget(parent, Qt::Window), picture_(std::move(picture)) {
+    menu = new QMenu(this);
+    saveAction = menu->addAction(QStringLiteral("走行ライン画像を保存…"));
+    saveAction->setShortcut(QKeySequence::Save);
+    saveAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveAction);
+    connect(saveAction, &QAction::triggered, this, std::move(save));
     setWindowTitle(QStringLiteral("走行ライン"));
     setAttribute(Qt::WA_DeleteOnClose);
-    const QSize size = renderer_.defaultSize();
-    resize(size.isValid() ? size * 0.75 : QSize(900, 675));
+    resize(QSize(picture_.width, picture_.height) * 0.75);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
 }
 
+void RacingLineView::SetPicture(Picture picture) {
+    ShowBar(nullptr);
+    picture_ = std::move(picture);
+    update();
+}
+
+void RacingLineView::SetComparison(Picture picture, QWidget* bar) {
+    ShowBar(bar);
+    picture_ = std::move(picture);
+    update();
+}
+
+void RacingLineView::SetComparisonPicture(Picture picture) {
+    picture_ = std::move(picture);
+    update();
+}
+
+void RacingLineView::ShowBar(QWidget* bar) {
+    if (bar_ != nullptr) bar_->deleteLater();
+    bar_ = bar;
+    const bool comparing = bar_ != nullptr;
+    setWindowTitle(comparing ? QStringLiteral("ラップ比較") : QStringLiteral("走行ライン"));
+    saveAction->setText(comparing ? QStringLiteral("ラップ比較を保存…")
+                                  : QStringLiteral("走行ライン画像を保存…"));
+    if (comparing) {
+        bar_->setParent(this);
+        bar_->setGeometry(0, 0, width(), bar_->sizeHint().height());
+        bar_->show();
+    }
+}
+
+void RacingLineView::resizeEvent(QResizeEvent* event) {
+    if (bar_ != nullptr) bar_->setGeometry(0, 0, width(), bar_->sizeHint().height());
+    QWidget::resizeEvent(event);
+}
+
 QRectF RacingLineView::PictureRect() const {
-    const QSizeF picture = renderer_.viewBoxF().size();
-    if (picture.isEmpty()) return rect();
-    const QSizeF fitted = picture.scaled(size(), Qt::KeepAspectRatio);
-    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                  fitted);
+    const QSizeF picture(picture_.width, picture_.height);
+    // Below the comparison's controls.
+    const double top = bar_ != nullptr ? bar_->sizeHint().height() : 0;
+    const QSizeF room(width(), std::max(0.0, height() - top));
+    if (picture.isEmpty()) return QRectF(QPointF(0, top), room);
+    const QSizeF fitted = picture.scaled(room, Qt::KeepAspectRatio);
+    return QRectF(
+        QPointF((room.width() - fitted.width()) / 2, top + (room.height() - fitted.height()) / 2),
+        fitted);
 }
 
 void RacingLineView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer_.render(&painter, PictureRect());
+    PaintPicture(painter, picture_, PictureRect());
 }
 
 void RacingLineView::keyPressEvent(QKeyEvent* event) {
@@ -41,18 +85,6 @@ void RacingLineView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-std::string RenderPng(const std::string& svg) {
-    QSvgRenderer renderer(QByteArray::fromStdString(svg));
-    QImage image(renderer.defaultSize(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) throw Error("PNG 画像を作れませんでした");
-    return bytes.toStdString();
+void RacingLineView::contextMenuEvent(QContextMenuEvent* event) {
+    menu->popup(event->globalPos());
 }

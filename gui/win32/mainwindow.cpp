@@ -6,8 +6,11 @@
 
 #include "gui/errortext.h"
 #include "gui/layout.h"
+#include "gui/win32/gdipluspainter.h"
+#include "gui/win32/lapmenu.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
+#include "text/error.h"
 #include "text/extended.h"
 
 using platform::win32::Utf8;
@@ -110,6 +113,8 @@ MainWindow::MainWindow(HINSTANCE instance, const ProgramVersion& version)
                       (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                       (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr,
                       nullptr, instance_, this);
+    if (window_ == nullptr)
+        throw Error("ウィンドウを作れませんでした", {}, static_cast<int>(::GetLastError()));
     CreateControls();
     ownPrompts_ = std::make_unique<Win32Prompts>(window_, platform::AnalysisSoftwareDataFolder());
     prompts_ = ownPrompts_.get();
@@ -123,6 +128,7 @@ MainWindow::MainWindow(HINSTANCE instance, const ProgramVersion& version)
 }
 
 MainWindow::~MainWindow() {
+    preview_.reset();
     if (window_ != nullptr) ::DestroyWindow(window_);
     if (font_ != nullptr) ::DeleteObject(font_);
     if (hintFont_ != nullptr) ::DeleteObject(hintFont_);
@@ -240,6 +246,88 @@ std::optional<RowRange> MainWindow::SelectedRows() const {
     return RowRange{static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
 }
 
+void MainWindow::SetMenuDisplay(MenuDisplay display) {
+    menuDisplay_ = std::move(display);
+}
+
+void MainWindow::OpenLapMenu(LPARAM at) {
+    if (session_.lapRows.empty()) return;  // nothing to draw
+    HMENU menu = NewLapMenu();
+    const POINT place = MenuPlace(window_, at, lapList);
+    const UINT chosen = menuDisplay_ ? menuDisplay_(menu, place)
+                                     : ::TrackPopupMenuEx(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                          place.x, place.y, window_, nullptr);
+    ::DestroyMenu(menu);
+    switch (chosen) {
+        case kShowRacingLineItem:
+            ShowRacingLine();
+            break;
+        case kSaveRacingLineItem:
+            SaveRacingLine();
+            break;
+        case kSaveGpxItem:
+            SaveGpx();
+            break;
+        case kCompareLapsItem:
+            CompareLaps();
+            break;
+    }
+}
+
+void MainWindow::ShowRacingLine() {
+    Run([this] {
+        if (session_.lapRows.empty()) return;
+        const auto rows = SelectedRows();
+        Picture picture = RacingLineOfSelection(session_, rows);
+        if (!preview_)
+            preview_ =
+                std::make_unique<PreviewWindow>(instance_, window_, [this] { SaveShownPicture(); });
+        previewName_ = PresetFor(session_, rows, ".svg");
+        preview_->Show(std::move(picture));
+    });
+}
+
+void MainWindow::SaveRacingLine() {
+    Run([this] { SaveRacingLineCommand(session_, SelectedRows(), *prompts_, PicturePng); });
+}
+
+void MainWindow::SaveGpx() {
+    Run([this] { SaveGpxCommand(session_, SelectedRows(), *prompts_); });
+}
+
+void MainWindow::CompareLaps() {
+    Run([this] {
+        if (session_.lapRows.empty()) return;
+        ComparisonShown shown = CompareSelectionCommand(session_, SelectedRows(), *prompts_);
+        std::vector<std::string> laps;
+        for (const ComparedLap& lap : shown.comparison.laps)
+            laps.push_back(lap.dataNumber);
+        const std::size_t reference = shown.comparison.reference;
+        const int splits = shown.options.splits;
+        comparison_ = std::move(shown);
+        if (!preview_)
+            preview_ =
+                std::make_unique<PreviewWindow>(instance_, window_, [this] { SaveShownPicture(); });
+        preview_->ShowComparison(comparison_->picture, laps, reference, splits,
+                                 [this](const std::string& referenceNo, int count) {
+                                     Run([&] {
+                                         if (!comparison_ || !preview_) return;
+                                         ChangeComparison(*comparison_, referenceNo, count);
+                                         preview_->SetComparisonPicture(comparison_->picture);
+                                     });
+                                 });
+    });
+}
+
+void MainWindow::SaveShownPicture() {
+    Run([this] {
+        if (preview_ && preview_->Window() != nullptr && preview_->Comparing() && comparison_)
+            SaveComparisonCommand(*comparison_, *prompts_, PicturePng);
+        else if (preview_ && preview_->Window() != nullptr)
+            SavePictureCommand(preview_->Shown(), previewName_, *prompts_, PicturePng);
+    });
+}
+
 void MainWindow::ExportSelectedLaps() {
     Run([this] { ExportSelectedLapsCommand(session_, SelectedRows(), *prompts_); });
 }
@@ -341,8 +429,25 @@ LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                 }
             }
             break;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(w) == lapList) {
+                OpenLapMenu(l);
+                return 0;
+            }
+            break;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(l);
+            if (header->hwndFrom == lapList && header->code == NM_DBLCLK) {
+                // A double click on a row shows that lap.
+                const int row = reinterpret_cast<const NMITEMACTIVATE*>(l)->iItem;
+                if (row >= 0 && static_cast<std::size_t>(row) < session_.lapRows.size()) {
+                    ListView_SetItemState(lapList, -1, 0, LVIS_SELECTED);
+                    ListView_SetItemState(lapList, row, LVIS_SELECTED | LVIS_FOCUSED,
+                                          LVIS_SELECTED | LVIS_FOCUSED);
+                    ShowRacingLine();
+                }
+                return 0;
+            }
             if (header->hwndFrom == lapList && header->code == LVN_ITEMCHANGED &&
                 (reinterpret_cast<const NMLISTVIEW*>(l)->uChanged & LVIF_STATE) &&
                 !contiguityPending_) {

@@ -14,6 +14,7 @@
 
 #include "gui/prompts.h"
 #include "gui/session.h"
+#include "gui/win32/previewwindow.h"
 #include "gui/win32/win32prompts.h"
 
 // The private message that has the lap list filled once the window is up.
@@ -37,6 +38,17 @@ class MainWindow {
     void ExportPickedLapFiles();
     void ExportRawLog();
     void FillLapList();
+    // The lap list's menu: the racing line of the selected laps shown, saved
+    // as a picture, saved as GPX; the preview's picture saved.
+    void ShowRacingLine();
+    void SaveRacingLine();
+    void SaveGpx();
+    void SaveShownPicture();
+    // The selected laps compared, in the preview window.
+    void CompareLaps();
+
+    // The preview window, null until a racing line was shown.
+    const PreviewWindow* Preview() const { return preview_.get(); }
 
     const Session& CurrentSession() const { return session_; }
     // The rows of the lap list's one selected block; else the focused row.
@@ -47,6 +59,10 @@ class MainWindow {
     // How an error is shown: the modal stop box unless another is set.
     using ErrorDisplay = std::function<void(const std::string& caption, const std::string& text)>;
     void SetErrorDisplay(ErrorDisplay display);
+    // How the lap list's menu is shown at a place on the screen: the item
+    // chosen, or 0. The system's popup menu unless another is set.
+    using MenuDisplay = std::function<UINT(HMENU menu, POINT at)>;
+    void SetMenuDisplay(MenuDisplay display);
 
     // The controls, in the order the Tab key visits the visible ones.
     HWND lapList = nullptr;
@@ -64,6 +80,7 @@ class MainWindow {
     void ShowLapRows();
     void ShowFolderHint();
     void MakeSelectionContiguous();
+    void OpenLapMenu(LPARAM at);
     // Runs one command to its end; an error that leaves it is shown and
     // goes no further, and the window stays usable.
     void Run(const std::function<void()>& command) noexcept;
@@ -81,6 +98,10 @@ class MainWindow {
     std::unique_ptr<Win32Prompts> ownPrompts_;
     Prompts* prompts_ = nullptr;
     ErrorDisplay errorDisplay_;
+    MenuDisplay menuDisplay_;
+    std::unique_ptr<PreviewWindow> preview_;
+    std::string previewName_;  // the name offered when the preview's picture is saved
+    std::optional<ComparisonShown> comparison_;  // while the preview shows it
 };
 
 // Runs the window's message loop until the window is closed: the exit code.

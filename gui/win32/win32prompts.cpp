@@ -41,6 +41,10 @@ std::wstring FiltersOf(SaveType type) {
             return Filters({{L"SVG画像 (*.svg)", L"*.svg"}, {L"PNG画像 (*.png)", L"*.png"}});
         case SaveType::Gpx:
             return Filters({{L"GPXファイル (*.gpx)", L"*.gpx"}});
+        case SaveType::Comparison:
+            return Filters({{L"SVG画像 (*.svg)", L"*.svg"},
+                            {L"PNG画像 (*.png)", L"*.png"},
+                            {L"CSVファイル (*.csv)", L"*.csv"}});
         case SaveType::Csv:
             break;
     }
@@ -138,7 +142,7 @@ std::optional<std::string> Win32Prompts::AskOpenPath() {
     return Utf8(path);
 }
 
-std::optional<std::string> Win32Prompts::AskSavePath(const std::string& fileName, SaveType type) {
+std::optional<SaveAnswer> Win32Prompts::AskSavePath(const std::string& fileName, SaveType type) {
     const KeepExtendedPrecision keep;
     std::wstring path = Wide(fileName);
     path.resize(kPathCapacity, L'\0');
@@ -157,13 +161,21 @@ std::optional<std::string> Win32Prompts::AskSavePath(const std::string& fileName
     dialog.Flags = kDialogFlags;
     if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
     path.resize(std::wcslen(path.c_str()));
-    std::string chosen = Utf8(path);
+    const std::string chosen = Utf8(path);
     saveFolder_ = platform::FolderOf(chosen);  // where the next save starts
-    // A picture saved with the PNG filter and no extension of its own is a PNG.
-    if (type == SaveType::Picture && dialog.nFilterIndex == 2 &&
-        platform::FileNameOf(chosen).find('.') == std::string::npos)
-        chosen += ".png";
-    return chosen;
+    switch (type) {
+        case SaveType::Picture:
+            return SaveAnswer{chosen, dialog.nFilterIndex == 2 ? FileKind::Png : FileKind::Svg};
+        case SaveType::Gpx:
+            return SaveAnswer{chosen, FileKind::Gpx};
+        case SaveType::Comparison:
+            return SaveAnswer{chosen, dialog.nFilterIndex == 2   ? FileKind::Png
+                                      : dialog.nFilterIndex == 3 ? FileKind::Csv
+                                                                 : FileKind::Svg};
+        case SaveType::Csv:
+            break;
+    }
+    return SaveAnswer{chosen, FileKind::Csv};
 }
 
 bool Win32Prompts::AskYesNoWarning(const std::string& text) {

@@ -25,7 +25,7 @@ class Win32Prompts : public Prompts {
 
     void SetOpenFolder(const std::string& folder) override;
     std::optional<std::string> AskOpenPath() override;
-    std::optional<std::string> AskSavePath(const std::string& fileName, SaveType type) override;
+    std::optional<SaveAnswer> AskSavePath(const std::string& fileName, SaveType type) override;
     bool AskYesNoWarning(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
 
