@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPainterPath>
 
 #include "text/error.h"
 
@@ -30,18 +29,13 @@ class QtPainter : public PlainPainter {
     }
 
     void Path(const PicturePath& path, bool roundEnds) override {
-        QPainterPath shape;
-        for (const auto& piece : path.pieces) {
-            if (piece.empty()) continue;
-            shape.moveTo(piece.front().x, piece.front().y);
-            for (std::size_t i = 1; i < piece.size(); ++i)
-                shape.lineTo(piece[i].x, piece[i].y);
-            if (path.fill) shape.closeSubpath();
-        }
         if (path.stroke) {
+            // Round joins, stroked at every one-pixel step of a lap, took
+            // two fifths of the preview's time; between steps that turn by
+            // a few degrees a bevelled join covers the same pixels.
             QPen pen(ColourOf(*path.stroke), path.width, Qt::SolidLine,
                      roundEnds ? Qt::RoundCap : Qt::FlatCap,
-                     roundEnds ? Qt::RoundJoin : Qt::MiterJoin);
+                     roundEnds ? Qt::BevelJoin : Qt::MiterJoin);
             pen.setMiterLimit(4);  // as in SVG
             if (!path.dash.empty()) {
                 // Qt counts dashes in pen widths.
@@ -56,7 +50,17 @@ class QtPainter : public PlainPainter {
             painter_.setPen(Qt::NoPen);
         }
         painter_.setBrush(path.fill ? QBrush(ColourOf(*path.fill)) : QBrush(Qt::NoBrush));
-        painter_.drawPath(shape);
+        // Each piece on its own: polylines take the painter's fast path.
+        for (const auto& piece : path.pieces) {
+            if (piece.empty()) continue;
+            points_.resize(static_cast<qsizetype>(piece.size()));
+            for (std::size_t i = 0; i < piece.size(); ++i)
+                points_[static_cast<qsizetype>(i)] = QPointF(piece[i].x, piece[i].y);
+            if (path.fill)
+                painter_.drawPolygon(points_.data(), static_cast<int>(points_.size()));
+            else
+                painter_.drawPolyline(points_.data(), static_cast<int>(points_.size()));
+        }
     }
 
     void Dot(const PictureDot& dot) override {
@@ -85,6 +89,7 @@ class QtPainter : public PlainPainter {
     QPainter& painter_;
     Colour ink_;
     QFont font_;
+    QList<QPointF> points_;  // reused for every piece
 };
 
 }  // namespace
