@@ -89,6 +89,19 @@ screenshot() {
   echo "screenshot: $1"
 }
 
+# Fails unless the middle of window $1 lies inside window $2: a box opens
+# over the main window, not at the screen's corner.
+over() {
+  local x y w h mx my mw mh
+  read -r x y w h < <(xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}')
+  read -r mx my mw mh < <(xdotool getwindowgeometry --shell "$2" | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}')
+  local cx=$((x + w / 2)) cy=$((y + h / 2))
+  if [ "$cx" -lt "$mx" ] || [ "$cx" -gt $((mx + mw)) ] || [ "$cy" -lt "$my" ] || [ "$cy" -gt $((my + mh)) ]; then
+    echo "the box at ${x},${y} (${w}x${h}) is not over the window at ${mx},${my} (${mw}x${mh})" >&2
+    exit 1
+  fi
+}
+
 # Waits until no visible window is captioned $1.
 gone() {
   for _ in $(seq 50); do
@@ -116,11 +129,16 @@ screenshot "$shots/$name-wine.png"
 out=$work/out
 windows_out="Z:$(realpath "$work")/out"
 windows_out=${windows_out//\//\\}
-# Types Windows path $1 into the save dialog, over the name it offers.
+# Types Windows path $1 into the save dialog, over the name it offers; with
+# $2, that many steps down the type list first (its accelerator is Alt+T).
 save_as() {
   find_window '^名前を付けて保存$' >/dev/null
   xdotool key ctrl+a
   xdotool type --delay 10 "$1"
+  if [ -n "${2:-}" ]; then
+    xdotool key alt+t
+    for _ in $(seq "$2"); do xdotool key Down; done
+  fi
   xdotool key Return
 }
 export_laps() {
@@ -129,8 +147,9 @@ export_laps() {
   save_as "$windows_out"
 }
 export_laps Home Down shift+Down shift+Down Tab Return
-find_window '^情報$' >/dev/null
+box=$(find_window '^情報$')
 screenshot "$shots/$name-wine-information.png"
+over "$box" "$window"
 xdotool key Return
 gone '^情報$'
 "$lapcsv" overlay --dir "$laps" --laps 2-4 -o "$work/expected.csv"
@@ -175,7 +194,7 @@ preview=$(find_window '^走行ライン$')
 screenshot "$shots/$name-wine-preview.png"
 xdotool windowactivate --sync "$preview"
 xdotool key ctrl+s
-save_as "${windows_out}-preview.png"
+save_as "${windows_out}-preview.svg" 1  # PNG chosen: the name becomes .png
 find_window '^情報$' >/dev/null
 xdotool key Return
 gone '^情報$'
