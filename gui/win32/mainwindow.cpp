@@ -7,6 +7,7 @@
 #include "gui/errortext.h"
 #include "gui/layout.h"
 #include "gui/win32/gdipluspainter.h"
+#include "gui/win32/lapheader.h"
 #include "gui/win32/lapmenu.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
@@ -161,6 +162,7 @@ void MainWindow::CreateControls() {
     lapList = child(WC_LISTVIEWW, L"",
                     WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                     kLapListId, 0, 0, Px(kLapTableWidth), client.bottom, WS_EX_CLIENTEDGE);
+    DrawHeadingsWithSmallMargins(lapList);
     ListView_SetExtendedListViewStyle(
         lapList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
     // Rows are as high as the list's small images.
