@@ -18,7 +18,7 @@
 #include "laplist/lapfiles.h"
 #include "laplist/laplist.h"
 #include "text/numtext.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "lapdata/loadlap.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

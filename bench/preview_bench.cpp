@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "export/mapexports.h"
 #include "export/racingline.h"
-#include "export/sharing.h"
 #include "gui/qt/picturepainter.h"
 #include "lapdata/loadlap.h"
 #include "text/extended.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

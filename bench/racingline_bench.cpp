@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "export/gpx.h"
+#include "export/mapexports.h"
 #include "export/racingline.h"
-#include "export/sharing.h"
 #include "lapdata/loadlap.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

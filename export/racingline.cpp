@@ -326,7 +326,7 @@ void AddCaptions(std::vector<PictureElement>& out, const std::vector<RacingLineL
         const std::size_t i = named[k];
         const RacingLineLap& lap = laps[i];
         const int y = kCaptionTop + kCaptionStep * static_cast<int>(k);
-        std::string head = lap.dataNo + "  " + lap.lapTime;
+        std::string head = lap.dataNumber + "  " + lap.lapTime;
         if (i == fastest) head += "  最速";
         out.push_back(Element(Text(kPanelX, y, 16, std::move(head), i == fastest)));
         out.push_back(

@@ -12,7 +12,7 @@
 struct RacingLineLap {
     // The lap list's texts, shown as they are: "0003", "2024/05/03",
     // "14:07:09", "1:52.345", "187.52".
-    std::string dataNo, date, startTime, lapTime, topSpeed;
+    std::string dataNumber, date, startTime, lapTime, topSpeed;
     double lapSeconds = 0;       // the smallest finite one is the fastest lap
     std::vector<Extended> x, y;  // metres east / north of the lap's first sample
     std::vector<Extended> speedKmh;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "export/mapexports.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
-#include "export/sharing.h"
 #include "laplist/lapfiles.h"
 #include "platform/files.h"
 #include "platform/system.h"

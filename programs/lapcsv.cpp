@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "export/mapexports.h"
 #include "export/overlay.h"
 #include "export/rawlog.h"
-#include "export/sharing.h"
 #include "laplist/lapfiles.h"
 #include "laplist/laplist.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 #include "export/rawlog.h"
 #include "tests/kit/files.h"
 #include "tests/kit/programs.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

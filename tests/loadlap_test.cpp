@@ -43,12 +43,12 @@ class LoadLapTest : public ::testing::Test {
 TEST_F(LoadLapTest, DataNumberFromTheFileName) {
     const struct {
         const char* name;
-        const char* dataNo;
+        const char* dataNumber;
     } cases[] = {{"Temp0012.dtb", "0012"}, {"temp0012.dtb", "0012"},
                  {"TEMP00AB.DTB", "00AB"}, {"Temp012.dtb", ""},
                  {"Temp00123.dtb", ""},    {"Tempあいうえ.dtb", "あいうえ"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Load(Track({}), c.name).dataNumber, c.dataNo) << c.name;
+        EXPECT_EQ(Load(Track({}), c.name).dataNumber, c.dataNumber) << c.name;
 }
 
 TEST_F(LoadLapTest, LoadsOnlyLapFilesWithSamples) {

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "export/sharing.h"
+#include "export/mapexports.h"
 #include "gui/qt/picturepainter.h"
 #include "laplist/lapfiles.h"
 #include "laplist/laplist.h"

@@ -47,10 +47,10 @@ class RacingLineTest : public ::testing::Test {
 
 // A straight lap from the origin towards (dx, dy) metres, speeds from
 // `from` to `to` km/h.
-RacingLineLap Straight(std::string dataNo, double lapSeconds, double dx, double dy, double from,
+RacingLineLap Straight(std::string dataNumber, double lapSeconds, double dx, double dy, double from,
                        double to, int samples = 201) {
     RacingLineLap lap;
-    lap.dataNo = std::move(dataNo);
+    lap.dataNumber = std::move(dataNumber);
     lap.date = "2012/05/03";
     lap.startTime = "12:00:00";
     lap.lapTime = "1:00.000";
@@ -93,7 +93,7 @@ TEST_F(RacingLineTest, GeneratedSessionRenders) {
     for (std::size_t i = 1; i < lines.size(); ++i)
         if (lines[i].lapSeconds < lines[fastest].lapSeconds) fastest = i;
     const std::string marked = XPath("string(//*[local-name()='text'][contains(., '最速')])");
-    EXPECT_EQ(marked, lines[fastest].dataNo + "  " + lines[fastest].lapTime + "  最速");
+    EXPECT_EQ(marked, lines[fastest].dataNumber + "  " + lines[fastest].lapTime + "  最速");
     EXPECT_EQ(XPath("count(//*[local-name()='text'][contains(., ' km/h')])"), "3");
     EXPECT_NE(XPath("string(//*[local-name()='text'][contains(., '" + lines[0].date + " " +
                     lines[0].startTime + "  最高 " + lines[0].topSpeed + " km/h')])"),
@@ -181,7 +181,7 @@ TEST_F(RacingLineTest, BadInputGivesAValidPicture) {
         {"fewer speeds than positions", with([](RacingLineLap& l) { l.speedKmh.resize(7); })},
         {"lap seconds not a number", with([](RacingLineLap& l) { l.lapSeconds = NAN; })},
         {"texts to escape and broken UTF-8", with([](RacingLineLap& l) {
-             l.dataNo = "<a&b>\"'", l.date = "\xff\xfe\x01", l.lapTime = "\xe6\x9c";
+             l.dataNumber = "<a&b>\"'", l.date = "\xff\xfe\x01", l.lapTime = "\xe6\x9c";
          })},
         {"more laps than captions",
          std::vector<RacingLineLap>(40, Straight("9", 60, 10, 10, 1, 2, 3))},
@@ -296,7 +296,7 @@ TEST(RacingLinePicture, TheFastestLapIsAlwaysNamed) {
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 39},
          "ほか 26 周"},
     };
-    const auto dataNo = [](int lap) {
+    const auto dataNumber = [](int lap) {
         const std::string digits = std::to_string(lap);
         return std::string(4 - digits.size(), '0') + digits;
     };
@@ -304,10 +304,10 @@ TEST(RacingLinePicture, TheFastestLapIsAlwaysNamed) {
         SCOPED_TRACE(c.what);
         std::vector<RacingLineLap> laps;
         for (int lap = 1; lap <= c.laps; ++lap)
-            laps.push_back(Straight(dataNo(lap), lap == c.fastest ? 50 : 60, 10, 10, 1, 2, 3));
+            laps.push_back(Straight(dataNumber(lap), lap == c.fastest ? 50 : 60, 10, 10, 1, 2, 3));
         std::vector<std::string> want;
         for (int lap : c.named) {
-            want.push_back(dataNo(lap) + "  1:00.000" + (lap == c.fastest ? "  最速" : ""));
+            want.push_back(dataNumber(lap) + "  1:00.000" + (lap == c.fastest ? "  最速" : ""));
             want.push_back("2012/05/03 12:00:00  最高 100.00 km/h");
         }
         if (c.rest) want.push_back(c.rest);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "export/sharing.h"
+#include "export/mapexports.h"
 #include "lapdata/loadlap.h"
 #include "tests/kit/files.h"
 #include "tests/kit/programs.h"

@@ -9,7 +9,7 @@
 #include "export/gpx.h"
 #include "export/racingline.h"
 #include "tests/kit/programs.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 struct SessionLap {
     RacingLineLap line;

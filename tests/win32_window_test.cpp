@@ -18,7 +18,7 @@
 #include "tests/kit/programs.h"
 #include "tests/kit/prompts.h"
 #include "text/extended.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

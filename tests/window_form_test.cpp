@@ -10,7 +10,7 @@
 #include "tests/kit/programs.h"
 #include "tests/kit/prompts.h"
 #include "tests/windowkit.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes a generated session of lap files (TempNNNN.dtb) into a folder."};

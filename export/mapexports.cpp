@@ -1,4 +1,4 @@
-#include "export/sharing.h"
+#include "export/mapexports.h"
 
 #include "lapdata/loadlap.h"
 #include "laplist/laplist.h"
@@ -38,7 +38,7 @@ ExportOutcome Written(bool any, std::vector<std::string> skipped,
 RacingLineLap RacingLineLapOf(const Lap& lap) {
     RacingLineLap line;
     const LapRow row = RowOfLap(lap.samples, {});
-    line.dataNo = lap.dataNumber;
+    line.dataNumber = lap.dataNumber;
     line.date = row.cells[1];
     line.startTime = row.cells[2];
     line.lapTime = row.cells[3];

@@ -15,7 +15,7 @@
 #include "tests/kit/files.h"
 #include "tests/kit/laps.h"
 #include "text/datetime.h"
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ const std::vector<RateCase> kRateCases = {
     {1, 0, 2, 9998, {"Temp9998.dtb", "Temp9999.dtb"}},
 };
 
-TEST(SessionGenTest, WrittenSessionReadsBackAtEveryRate) {
+TEST(SampleSessionTest, WrittenSessionReadsBackAtEveryRate) {
     for (const RateCase& c : kRateCases) {
         SCOPED_TRACE("Hz " + std::to_string(c.hz) + ", samples " + std::to_string(c.samplesPerLap));
         ScratchDir tmp;
@@ -141,7 +141,7 @@ TEST(SessionGenTest, WrittenSessionReadsBackAtEveryRate) {
 
 // Speed, distance and heading agree with the movement between positions,
 // and the drive looks like one on a circuit.
-TEST(SessionGenTest, SamplesDescribeTheMotion) {
+TEST(SampleSessionTest, SamplesDescribeTheMotion) {
     for (int hz : {20, 10, 5, 1}) {
         SCOPED_TRACE("Hz " + std::to_string(hz));
         SessionOptions o;
@@ -185,7 +185,7 @@ TEST(SessionGenTest, SamplesDescribeTheMotion) {
     }
 }
 
-TEST(SessionGenTest, LapsAndSeedsVary) {
+TEST(SampleSessionTest, LapsAndSeedsVary) {
     SessionOptions o;
     o.laps = 4;
     std::vector<double> lapTimes;
@@ -201,7 +201,7 @@ TEST(SessionGenTest, LapsAndSeedsVary) {
     EXPECT_FALSE(std::equal(a.begin(), a.begin() + n, b.begin(), SameRecord));
 }
 
-TEST(SessionGenTest, SamplesContinueAcrossFixedSizeLaps) {
+TEST(SampleSessionTest, SamplesContinueAcrossFixedSizeLaps) {
     SessionOptions o;
     o.laps = 3;
     o.samplesPerLap = 700;  // shorter than a lap of the circuit
@@ -256,7 +256,7 @@ class LocalZone {
 // Each file is stamped with its lap's end as local wall-clock time, and
 // stamps grow by at least two seconds with the data number even when the
 // laps are shorter than that.
-TEST(SessionGenTest, FileStampsFollowTheDataNumber) {
+TEST(SampleSessionTest, FileStampsFollowTheDataNumber) {
     struct Case {
         int samplesPerLap;
         bool stampIsLapEnd;
@@ -293,7 +293,7 @@ TEST(SessionGenTest, FileStampsFollowTheDataNumber) {
     }
 }
 
-TEST(SessionGenTest, RejectsSessionsItCannotWrite) {
+TEST(SampleSessionTest, RejectsSessionsItCannotWrite) {
     ScratchDir tmp;
     const auto with = [](auto change) {
         SessionOptions o;

@@ -1,4 +1,4 @@
-#include "tools/sessiongen.h"
+#include "tools/samplesession.h"
 
 #include <algorithm>
 #include <cerrno>
