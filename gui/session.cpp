@@ -94,6 +94,11 @@ Session StartSession(const ProgramVersion& version) {
 }
 
 void FillLapList(Session& session) {
+    // Ended also when an Error ends it.
+    struct Ended {
+        Session& session;
+        ~Ended() { session.lapListFilled = true; }
+    } ended{session};
     ListLaps(session.dataFolder, session.lapFileNames, session.lapRows);
 }
 
@@ -190,6 +195,8 @@ std::string LapListHint(const Session& session) {
         hint += "\rLaprix のインストール先が登録されていないため、作業フォルダを探しました。";
     else if (platform::KindOf(session.dataFolder) != platform::EntryKind::Folder)
         hint += "\rこのフォルダはありません。";
+    else if (!session.lapListFilled && !session.lapFileNames.empty())
+        hint += "\rラップを読み込んでいます…";  // never "not found" before the walk ends
     else
         hint += "\rラップファイルが見つかりません。";
     return hint;

@@ -29,6 +29,7 @@ struct Session {
     std::string dataFolder;                 // with its trailing delimiter; empty: current folder
     std::vector<std::string> lapFileNames;  // found at start, sorted
     std::vector<LapRow> lapRows;            // the lap list
+    bool lapListFilled = false;             // the walk for the lap list has ended
     std::vector<Sample> rawLog;             // the records of the last raw log export
 };
 

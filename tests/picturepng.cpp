@@ -66,8 +66,13 @@ int main(int argc, char** argv) {
     for (const PictureProbe& p : ProbesOf(*picture, 40)) {
         const std::string kind = p.what.substr(0, p.what.find(" bin"));
         auto& [mine, theirs] = worst[kind];
-        mine = std::max(mine, ColourDistance(At(ours, p), p.colour));
-        theirs = std::max(theirs, ColourDistance(At(other, p), p.colour));
+        const int ourDistance = ColourDistance(At(ours, p), p.colour);
+        const int otherDistance = ColourDistance(At(other, p), p.colour);
+        if (std::max(ourDistance, otherDistance) > tolerance)
+            std::printf("%s at %d,%d: this %d, other %d\n", p.what.c_str(), p.x, p.y, ourDistance,
+                        otherDistance);
+        mine = std::max(mine, ourDistance);
+        theirs = std::max(theirs, otherDistance);
         ++count[kind];
     }
     bool same = true;

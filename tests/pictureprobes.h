@@ -37,24 +37,31 @@ inline std::vector<PictureProbe> ProbesOf(const Picture& picture, std::size_t pa
     // The fastest lap is drawn last. Its coloured paths (the halo is the
     // first) cover the pixel of each of their points, unless a point of
     // another of them is close: those are left out.
-    std::vector<std::pair<PicturePoint, Colour>> points;
+    struct Point {
+        PicturePoint at;
+        Colour colour;
+        bool inside;  // not a piece's end
+    };
+    std::vector<Point> points;
     const auto& elements = lastLap->elements;
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const auto* path = std::get_if<PicturePath>(&elements[i].item);
         if (path == nullptr || !path->stroke) continue;
         for (const auto& piece : path->pieces)
-            for (std::size_t k = 1; k + 1 < piece.size(); ++k)
-                points.push_back({piece[k], *path->stroke});
+            for (std::size_t k = 0; k < piece.size(); ++k)
+                points.push_back({piece[k], *path->stroke, k > 0 && k + 1 < piece.size()});
     }
     std::vector<PictureProbe> along;
     for (std::size_t i = 0; i < points.size(); i += 7) {
-        const auto [p, colour] = points[i];
+        const Point& p = points[i];
+        if (!p.inside) continue;
         bool alone = true;
-        for (const auto& [q, other] : points)
-            if (!(other == colour) && std::hypot(q.x - p.x, q.y - p.y) < 4) alone = false;
+        for (const Point& q : points)
+            if (!(q.colour == p.colour) && std::hypot(q.at.x - p.at.x, q.at.y - p.at.y) < 4)
+                alone = false;
         if (alone)
-            along.push_back({static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
-                             colour, "fastest lap"});
+            along.push_back({static_cast<int>(std::floor(p.at.x)),
+                             static_cast<int>(std::floor(p.at.y)), p.colour, "fastest lap"});
     }
     for (std::size_t i = 0; i < pathProbes && !along.empty(); ++i)
         probes.push_back(along[i * along.size() / pathProbes]);

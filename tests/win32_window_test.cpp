@@ -146,8 +146,11 @@ TEST_F(Win32WindowTest, ShowsTheControlsAsDrawn) {
 
 TEST_F(Win32WindowTest, ListsTheLapsFromThePostedMessageWithTheFirstSelected) {
     const auto window = Open();
-    // One empty row until the message comes.
+    // One empty row until the message comes; the hint never says that no
+    // lap was found before the walk has ended.
     EXPECT_EQ(ListView_GetItemCount(window->lapList), 1);
+    EXPECT_EQ(TextOf(window->folderHint),
+              "ラップファイルの場所: " + folder + "\r\nラップを読み込んでいます…");
     EXPECT_EQ(DeliverPosted(*window), 1);
     ASSERT_EQ(ListView_GetItemCount(window->lapList), 5);
     EXPECT_EQ(Cell(window->lapList, 0, 0), "0001");
@@ -295,6 +298,49 @@ void DoubleClickRow(HWND list, int row) {
     const LPARAM at = MAKELPARAM(r.left + 20, (r.top + r.bottom) / 2);
     ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+// A key pressed in the list with the modifiers held, as the keyboard sends it.
+void PressKey(HWND list, WPARAM key, std::initializer_list<int> held = {}) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    for (int k : held)
+        keys[k] = 0x80;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(list, WM_KEYDOWN, key, 1);
+    ::SendMessageW(list, WM_KEYUP, key, 0xC0000001);
+    for (int k : held)
+        keys[k] = 0;
+    ::SetKeyboardState(keys);
+}
+
+// The same keys give the same block as in the Qt window's list.
+TEST_F(Win32WindowTest, HomeEndAndCtrlAMoveAndSelectAsTheQtList) {
+    const auto window = Open();
+    window->Show(SW_SHOWNORMAL);
+    DeliverPosted(*window);
+    const struct {
+        WPARAM key;
+        std::initializer_list<int> held;
+        std::size_t first, last;  // rows from 0
+    } steps[] = {
+        {VK_END, {VK_SHIFT}, 1, 4}, {VK_HOME, {}, 0, 0},         {VK_END, {VK_SHIFT}, 0, 4},
+        {VK_UP, {}, 3, 3},          {VK_HOME, {VK_SHIFT}, 0, 3}, {VK_END, {}, 4, 4},
+        {'A', {VK_CONTROL}, 0, 4},
+    };
+    ::SetFocus(window->lapList);
+    SelectOnly(window->lapList, 1, 1);
+    ListView_SetSelectionMark(window->lapList, 1);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.key));
+        PressKey(window->lapList, s.key, s.held);
+        DeliverPosted(*window);
+        const auto rows = window->SelectedRows();
+        ASSERT_TRUE(rows.has_value());
+        EXPECT_EQ(rows->first, s.first);
+        EXPECT_EQ(rows->last, s.last);
+        EXPECT_EQ(ListView_GetSelectedCount(window->lapList), s.last - s.first + 1);
+    }
 }
 
 TEST_F(Win32WindowTest, TheLapMenuHasTheQtWindowsItemsAtTheFocusedRow) {

@@ -246,6 +246,29 @@ TEST_F(WindowTest, SelectsOneRowOrABlockWithTheMouse) {
     EXPECT_EQ(CellText(*form, 0, 2), "0002");
 }
 
+// The same keys give the same block as in the native window's list.
+TEST_F(WindowTest, HomeEndAndCtrlAMoveAndSelectAsTheNativeList) {
+    WriteAppDataSession(5, 20);
+    auto form = Open(kVersion2);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int top, bottom;  // rows from 1
+    } steps[] = {
+        {Qt::Key_End, Qt::ShiftModifier, 2, 5},  {Qt::Key_Home, Qt::NoModifier, 1, 1},
+        {Qt::Key_End, Qt::ShiftModifier, 1, 5},  {Qt::Key_Up, Qt::NoModifier, 4, 4},
+        {Qt::Key_Home, Qt::ShiftModifier, 1, 4}, {Qt::Key_End, Qt::NoModifier, 5, 5},
+        {Qt::Key_A, Qt::ControlModifier, 1, 5},
+    };
+    ClickRow(*form, 2);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key | s.mods).toString().toStdString());
+        QTest::keyClick(form->lapTable, s.key, s.mods);
+        EXPECT_EQ(SelectedLapRows(*form), std::make_pair(s.top, s.bottom));
+        EXPECT_EQ(form->lapTable->selectedRanges().size(), 1);
+    }
+}
+
 TEST_F(WindowTest, StartsTheDialogsInTheirFolders) {
     struct Case {
         const char* name;

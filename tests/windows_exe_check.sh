@@ -14,7 +14,9 @@ check() {
   local foreign
   foreign=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' | grep -Ev "$system" || true)
   if [ -n "$foreign" ]; then echo "$1.exe needs $foreign" >&2; failures=$((failures + 1)); fi
-  if ! $strings -el "$exe" | grep -qx "$version"; then
+  local wide
+  wide=$($strings -el "$exe")
+  if ! grep -qx "$version" <<<"$wide"; then
     echo "$1.exe carries no version $version" >&2
     failures=$((failures + 1))
   fi
@@ -22,8 +24,12 @@ check() {
     echo "$1.exe carries no icon" >&2
     failures=$((failures + 1))
   fi
-  if [ "$window" = yes ] && ! { $strings "$exe" | grep -q 'Microsoft.Windows.Common-Controls' &&
-    $strings "$exe" | grep -q '<dpiAware'; }; then
+  # The texts first, whole: grep -q leaving a pipe early makes strings fail
+  # under pipefail, which read as a missing manifest now and then.
+  local texts
+  texts=$($strings "$exe")
+  if [ "$window" = yes ] && ! { grep -q 'Microsoft.Windows.Common-Controls' <<<"$texts" &&
+    grep -q '<dpiAware' <<<"$texts"; }; then
     echo "$1.exe has no manifest" >&2
     failures=$((failures + 1))
   fi

@@ -44,6 +44,18 @@ wineserver -k 2>/dev/null || true
 wineserver -w
 wine reg add 'HKCU\Software\Laprix' /v InstallPath /t REG_SZ /d 'C:\Laprix\' /f >/dev/null 2>&1
 
+# Fails unless the middle of window $1 lies inside window $2: a box opens
+# over the main window, not at the screen's corner.
+over() {
+  local x y w h mx my mw mh
+  read -r x y w h < <(xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}')
+  read -r mx my mw mh < <(xdotool getwindowgeometry --shell "$2" | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}')
+  local cx=$((x + w / 2)) cy=$((y + h / 2))
+  if [ "$cx" -lt "$mx" ] || [ "$cx" -gt $((mx + mw)) ] || [ "$cy" -lt "$my" ] || [ "$cy" -gt $((my + mh)) ]; then
+    x_fail "the box at ${x},${y} (${w}x${h}) is not over the window at ${mx},${my} (${mw}x${mh})"
+  fi
+}
+
 # Japanese, as on the systems the program is made for: Wine's own dialogs
 # speak it and the ANSI code page is 932.
 started=$(date +%s%N)
@@ -59,11 +71,16 @@ x_screenshot "$shots/$name-wine.png"
 out=$work/out
 windows_out="Z:$(realpath "$work")/out"
 windows_out=${windows_out//\//\\}
-# Types Windows path $1 into the save dialog, over the name it offers.
+# Types Windows path $1 into the save dialog, over the name it offers; with
+# $2, that many steps down the type list first (its accelerator is Alt+T).
 save_as() {
   x_find_window '^名前を付けて保存$' >/dev/null
   xdotool key ctrl+a
   xdotool type --delay 10 "$1"
+  if [ -n "${2:-}" ]; then
+    xdotool key alt+t
+    for _ in $(seq "$2"); do xdotool key Down; done
+  fi
   xdotool key Return
 }
 export_laps() {
@@ -72,8 +89,9 @@ export_laps() {
   save_as "$windows_out"
 }
 export_laps Home Down shift+Down shift+Down Tab Return
-x_find_window '^情報$' >/dev/null
+box=$(x_find_window '^情報$')
 x_screenshot "$shots/$name-wine-information.png"
+over "$box" "$window"
 x_answer '^情報$' Return
 "$lapcsv" overlay --dir "$laps" --laps 2-4 -o "$work/expected.csv"
 cmp "$out.csv" "$work/expected.csv"
@@ -100,9 +118,7 @@ sleep 0.5
 x_screenshot "$shots/$name-wine-menu.png"
 xdotool key Up Up Return
 save_as "${windows_out}-gpx"
-x_find_window '^情報$' >/dev/null
-xdotool key Return
-x_window_gone '^情報$'
+x_answer '^情報$' Return
 "$lapcsv" gpx --dir "$laps" --laps 3 -o "$work/expected.gpx"
 cmp "$out-gpx.gpx" "$work/expected.gpx"
 echo "$name saved lap 3 as GPX from the list's menu as lapcsv does: $(wc -c <"$out-gpx.gpx") bytes"
@@ -115,10 +131,8 @@ preview=$(x_find_window '^走行ライン$')
 x_screenshot "$shots/$name-wine-preview.png"
 xdotool windowactivate --sync "$preview"
 xdotool key ctrl+s
-save_as "${windows_out}-preview.png"
-x_find_window '^情報$' >/dev/null
-xdotool key Return
-x_window_gone '^情報$'
+save_as "${windows_out}-preview.svg" 1  # PNG chosen: the name becomes .png
+x_answer '^情報$' Return
 QT_QPA_PLATFORM=offscreen "$picturepng" "$laps/" 2 2 "$work/linux.png" "$out-preview.png" 8 \
   2>/dev/null | sed "s/^/PNG of lap 2, Linux (this) against $name (other): /"
 xdotool windowactivate --sync "$preview"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -95,6 +96,22 @@ void PlaceOnScreen(QWidget& window) {
                 area.y() + (area.height() - size.height()) / 2);
 }
 
+// The lap list: Home and End go to the first and last row (not column), so
+// that with Shift they extend the block there, as in the native list.
+class LapTable : public QTableWidget {
+  public:
+    using QTableWidget::QTableWidget;
+
+  protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if ((action == MoveHome || action == MoveEnd) && rowCount() > 0) {
+            const int row = action == MoveHome ? 0 : rowCount() - 1;
+            return model()->index(row, std::max(currentColumn(), 0));
+        }
+        return QTableWidget::moveCursor(action, modifiers);
+    }
+};
+
 }  // namespace
 
 MainWindow::MainWindow(const ProgramVersion& version, QWidget* parent)
@@ -124,7 +141,7 @@ void MainWindow::CreateControls() {
              area.y() + (area.height() - kWindowHeight) / 2);
     }
 
-    lapTable = new QTableWidget(this);
+    lapTable = new LapTable(this);
     SetUpLapTable(*lapTable);
     lapTable->setGeometry(0, 0, kLapTableWidth, height());
     introLabel = NewLabel(this, kTextLabels[0]);

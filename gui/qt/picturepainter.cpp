@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPainterPath>
+#include <cmath>
 
 #include "text/error.h"
 
@@ -30,14 +30,6 @@ class QtPainter : public PlainPainter {
     }
 
     void Path(const PicturePath& path, bool roundEnds) override {
-        QPainterPath shape;
-        for (const auto& piece : path.pieces) {
-            if (piece.empty()) continue;
-            shape.moveTo(piece.front().x, piece.front().y);
-            for (std::size_t i = 1; i < piece.size(); ++i)
-                shape.lineTo(piece[i].x, piece[i].y);
-            if (path.fill) shape.closeSubpath();
-        }
         if (path.stroke) {
             QPen pen(ColourOf(*path.stroke), path.width, Qt::SolidLine,
                      roundEnds ? Qt::RoundCap : Qt::FlatCap,
@@ -56,7 +48,42 @@ class QtPainter : public PlainPainter {
             painter_.setPen(Qt::NoPen);
         }
         painter_.setBrush(path.fill ? QBrush(ColourOf(*path.fill)) : QBrush(Qt::NoBrush));
-        painter_.drawPath(shape);
+        // Each piece on its own: polylines take the painter's fast path.
+        // Points that lie within a twentieth of a pixel of the line from the
+        // last one drawn to the one after them change no pixel and are left
+        // out: joins at each one-pixel step made most of the drawing time.
+        for (const auto& piece : path.pieces) {
+            if (piece.empty()) continue;
+            points_.clear();
+            std::size_t from = 0;  // the last point drawn
+            points_.append(QPointF(piece.front().x, piece.front().y));
+            for (std::size_t i = 1; i < piece.size(); ++i) {
+                if (i + 1 < piece.size() && !path.fill && OnLine(piece, from, i + 1)) continue;
+                points_.append(QPointF(piece[i].x, piece[i].y));
+                from = i;
+            }
+            if (path.fill)
+                painter_.drawPolygon(points_.data(), static_cast<int>(points_.size()));
+            else
+                painter_.drawPolyline(points_.data(), static_cast<int>(points_.size()));
+        }
+    }
+
+    // Whether the points between `a` and `b` lie on the line from `a` to `b`
+    // to a twentieth of a pixel, between its ends, `b` no more than 16
+    // pixels from `a`.
+    static bool OnLine(const std::vector<PicturePoint>& piece, std::size_t a, std::size_t b) {
+        const double dx = piece[b].x - piece[a].x, dy = piece[b].y - piece[a].y;
+        const double squared = dx * dx + dy * dy;
+        if (!(squared > 0) || squared > 16 * 16) return false;
+        const double length = std::sqrt(squared);
+        for (std::size_t j = a + 1; j < b; ++j) {
+            const double px = piece[j].x - piece[a].x, py = piece[j].y - piece[a].y;
+            const double along = px * dx + py * dy;
+            if (!(along > 0 && along < squared) || std::fabs(dx * py - dy * px) > 0.05 * length)
+                return false;
+        }
+        return true;
     }
 
     void Dot(const PictureDot& dot) override {
@@ -85,6 +112,7 @@ class QtPainter : public PlainPainter {
     QPainter& painter_;
     Colour ink_;
     QFont font_;
+    QList<QPointF> points_;  // reused for every piece
 };
 
 }  // namespace

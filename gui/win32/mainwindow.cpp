@@ -7,6 +7,7 @@
 #include "gui/errortext.h"
 #include "gui/layout.h"
 #include "gui/win32/gdipluspainter.h"
+#include "gui/win32/lapheader.h"
 #include "gui/win32/lapmenu.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
@@ -159,8 +160,12 @@ void MainWindow::CreateControls() {
     };
 
     // Created in the order the Tab key visits them: the list, then the button.
-    lapList = child(WC_LISTVIEWW, L"", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
+    // A virtual list: its rows are the session's, asked for as they are
+    // drawn, so that hundreds of laps show at once.
+    lapList = child(WC_LISTVIEWW, L"",
+                    WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                     kLapListId, 0, 0, Px(kLapTableWidth), client.bottom, WS_EX_CLIENTEDGE);
+    DrawHeadingsWithSmallMargins(lapList);
     ListView_SetExtendedListViewStyle(
         lapList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
     // Rows are as high as the list's small images.
@@ -355,26 +360,27 @@ void MainWindow::FillLapList() {
 }
 
 void MainWindow::ShowLapRows() {
-    ListView_DeleteAllItems(lapList);
-    const auto& rows = session_.lapRows;
-    const std::size_t count = std::max<std::size_t>(rows.size(), 1);  // an empty row without laps
-    for (std::size_t r = 0; r < count; ++r) {
-        for (std::size_t col = 0; col < kLapListColumns; ++col) {
-            std::wstring cell = r < rows.size() ? Wide(rows[r].cells[col]) : L"";
-            if (col == 0) {
-                LVITEMW item{};
-                item.mask = LVIF_TEXT;
-                item.iItem = static_cast<int>(r);
-                item.pszText = cell.data();
-                ListView_InsertItem(lapList, &item);
-            } else {
-                ListView_SetItemText(lapList, static_cast<int>(r), static_cast<int>(col),
-                                     cell.data());
-            }
-        }
-    }
+    // An empty row without laps.
+    const std::size_t count = std::max<std::size_t>(session_.lapRows.size(), 1);
+    ListView_SetItemState(lapList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(lapList, static_cast<int>(count), 0);
     // The first row is the current, selected one.
     ListView_SetItemState(lapList, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(lapList, 0, FALSE);
+}
+
+void MainWindow::CellText(NMLVDISPINFOW& info) const {
+    if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || info.item.cchTextMax <= 0)
+        return;
+    const auto row = static_cast<std::size_t>(info.item.iItem);
+    const auto col = static_cast<std::size_t>(info.item.iSubItem);
+    std::wstring text;
+    if (row < session_.lapRows.size() && col < kLapListColumns)
+        text = Wide(session_.lapRows[row].cells[col]);
+    const std::size_t room = static_cast<std::size_t>(info.item.cchTextMax) - 1;
+    text.resize(std::min(text.size(), room));
+    std::copy(text.begin(), text.end(), info.item.pszText);
+    info.item.pszText[text.size()] = L'\0';
 }
 
 void MainWindow::ShowFolderHint() {
@@ -448,9 +454,23 @@ LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                 }
                 return 0;
             }
-            if (header->hwndFrom == lapList && header->code == LVN_ITEMCHANGED &&
-                (reinterpret_cast<const NMLISTVIEW*>(l)->uChanged & LVIF_STATE) &&
-                !contiguityPending_) {
+            if (header->hwndFrom == lapList && header->code == LVN_KEYDOWN &&
+                reinterpret_cast<const NMLVKEYDOWN*>(l)->wVKey == 'A' &&
+                (::GetKeyState(VK_CONTROL) & 0x8000)) {
+                // Ctrl+A selects every lap, as in the Qt window.
+                if (!session_.lapRows.empty())
+                    ListView_SetItemState(lapList, -1, LVIS_SELECTED, LVIS_SELECTED);
+                return 0;
+            }
+            if (header->hwndFrom == lapList && header->code == LVN_GETDISPINFOW) {
+                CellText(*reinterpret_cast<NMLVDISPINFOW*>(l));
+                return 0;
+            }
+            const bool selectionChanged =
+                header->code == LVN_ODSTATECHANGED ||
+                (header->code == LVN_ITEMCHANGED &&
+                 (reinterpret_cast<const NMLISTVIEW*>(l)->uChanged & LVIF_STATE));
+            if (header->hwndFrom == lapList && selectionChanged && !contiguityPending_) {
                 contiguityPending_ = true;
                 ::PostMessageW(window_, kContiguousMessage, 0, 0);
             }

@@ -78,6 +78,8 @@ class MainWindow {
     void CreateControls();
     int Px(int pixelsAt96Dpi) const;
     void ShowLapRows();
+    // The text of a cell of the virtual lap list, as the list asks for it.
+    void CellText(NMLVDISPINFOW& info) const;
     void ShowFolderHint();
     void MakeSelectionContiguous();
     void OpenLapMenu(LPARAM at);

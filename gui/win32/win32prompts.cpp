@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/paths.h"
@@ -72,6 +73,30 @@ TaskDialogFunction TaskDialogOfTheSystem() {
         reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect")));
 }
 
+// Puts a box in the middle of its owner, inside the owner's screen.
+void CenterOver(HWND box, HWND owner) {
+    if (owner == nullptr || !::IsWindowVisible(owner)) return;
+    RECT o{}, b{};
+    ::GetWindowRect(owner, &o);
+    ::GetWindowRect(box, &b);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT area = monitor.rcWork;
+    const LONG w = b.right - b.left, h = b.bottom - b.top;
+    LONG x = o.left + (o.right - o.left - w) / 2, y = o.top + (o.bottom - o.top - h) / 2;
+    x = std::max(area.left, std::min(x, area.right - w));
+    y = std::max(area.top, std::min(y, area.bottom - h));
+    ::SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The task dialog, once made, goes over its owner: some systems open it
+// at the screen's top left whatever the flags say.
+HRESULT CALLBACK CenterTaskDialog(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR owner) {
+    if (notification == TDN_CREATED) CenterOver(box, reinterpret_cast<HWND>(owner));
+    return S_OK;
+}
+
 struct BoxButton {
     int id;
     const wchar_t* text;
@@ -90,6 +115,8 @@ int ShowBox(HWND owner, const std::wstring& caption, const std::wstring& text, P
         config.cbSize = sizeof config;
         config.hwndParent = owner;
         config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+        config.pfCallback = &CenterTaskDialog;
+        config.lpCallbackData = reinterpret_cast<LONG_PTR>(owner);
         config.pszWindowTitle = caption.c_str();
         config.pszMainIcon = icon;
         config.pszContent = text.c_str();
