@@ -8,6 +8,9 @@ std::string ErrorBoxMessage(const ShownError& error) {
     // Every byte of a character outside ASCII sorts after '.', so the last
     // byte decides as the last character would.
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    // The path on a line of its own: LF, the break of this box's own layout,
+    // apart from the lone CR that the old program's two-line messages carry
+    // as their text. Each toolkit shows both as its line break.
     if (!error.path.empty()) text += "\n" + error.path;
     return text;
 }

@@ -355,9 +355,7 @@ void MainWindow::ShowLapRows() {
 }
 
 void MainWindow::ShowFolderHint() {
-    QString hint = QString::fromStdString(LapListHint(session_));
-    hint.replace(u'\r', u'\n');
-    folderHintLabel->setText(hint);
+    folderHintLabel->setText(ShownLines(LapListHint(session_)));
 }
 
 void MainWindow::customEvent(QEvent* event) {

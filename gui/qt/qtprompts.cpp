@@ -74,7 +74,7 @@ void SetUpSaveDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
 }
 
-QString BoxLines(const std::string& text) {
+QString ShownLines(const std::string& text) {
     QString lines = QString::fromStdString(text);
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
@@ -117,7 +117,7 @@ std::optional<SaveAnswer> QtPrompts::AskSavePath(const std::string& fileName, Sa
 }
 
 bool QtPrompts::AskYesNoWarning(const std::string& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), BoxLines(text),
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), ShownLines(text),
                     QMessageBox::NoButton, boxParent_);
     box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
@@ -129,7 +129,7 @@ bool QtPrompts::AskYesNoWarning(const std::string& text) {
 }
 
 void QtPrompts::ShowInformation(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("情報"), BoxLines(text),
+    QMessageBox box(QMessageBox::Information, QStringLiteral("情報"), ShownLines(text),
                     QMessageBox::NoButton, boxParent_);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));

@@ -14,8 +14,10 @@ void SetUpOpenDialog(QFileDialog& dialog, const QString& initialFolder);
 // command asks about the name it will really write, with ".csv".
 void SetUpSaveDialog(QFileDialog& dialog);
 
-// The box texts use a lone CR between lines; Qt breaks lines at LF.
-QString BoxLines(const std::string& text);
+// A text's lines as Qt shows them, in boxes and labels alike. The two-line
+// messages break at a lone CR, as the old program wrote them; the error box
+// puts the path on a line of its own with LF. Qt breaks lines at LF.
+QString ShownLines(const std::string& text);
 
 class QtPrompts : public Prompts {
   public:

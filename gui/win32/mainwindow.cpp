@@ -9,6 +9,7 @@
 #include "gui/win32/gdipluspainter.h"
 #include "gui/win32/lapheader.h"
 #include "gui/win32/lapmenu.h"
+#include "gui/win32/win32prompts.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
 #include "text/error.h"
@@ -69,21 +70,6 @@ int TextWidth(HWND window, HFONT font, const std::wstring& text) {
     ::SelectObject(dc, old);
     ::ReleaseDC(window, dc);
     return size.cx;
-}
-
-// Lines of a text for a static control, which breaks them at CR LF only.
-std::wstring ControlLines(const std::string& text) {
-    std::wstring lines;
-    const std::wstring wide = Wide(text);
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        if (wide[i] == L'\r' || wide[i] == L'\n') {
-            if (wide[i] == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n') ++i;
-            lines += L"\r\n";
-        } else {
-            lines += wide[i];
-        }
-    }
-    return lines;
 }
 
 }  // namespace
@@ -384,7 +370,7 @@ void MainWindow::CellText(NMLVDISPINFOW& info) const {
 }
 
 void MainWindow::ShowFolderHint() {
-    ::SetWindowTextW(folderHint, ControlLines(LapListHint(session_)).c_str());
+    ::SetWindowTextW(folderHint, ShownLines(LapListHint(session_), L"\r\n").c_str());
 }
 
 void MainWindow::MakeSelectionContiguous() {

@@ -61,6 +61,32 @@ constexpr DWORD kDialogFlags =
     OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
 constexpr DWORD kPathCapacity = 32768;
 
+// What the open and the save dialog share: the owner, the filters, the
+// folder they start in, and a path buffer preset with `fileName`.
+struct FileDialog {
+    FileDialog(HWND owner, const std::string& fileName, std::wstring filterText,
+               const std::string& folder)
+        : path(Wide(fileName)), filters(std::move(filterText)), startFolder(StartFolder(folder)) {
+        path.resize(kPathCapacity, L'\0');
+        fields.lStructSize = sizeof fields;
+        fields.hwndOwner = owner;
+        fields.lpstrFilter = filters.c_str();
+        fields.nFilterIndex = 1;
+        fields.lpstrFile = path.data();
+        fields.nMaxFile = kPathCapacity;
+        fields.lpstrInitialDir = startFolder.c_str();
+        fields.Flags = kDialogFlags;
+    }
+    FileDialog(const FileDialog&) = delete;
+    FileDialog& operator=(const FileDialog&) = delete;
+
+    // The path the user chose, once the dialog returned it.
+    std::string ChosenPath() const { return Utf8(path.c_str()); }
+
+    std::wstring path, filters, startFolder;
+    OPENFILENAMEW fields{};
+};
+
 using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
 // Version 6 of the common controls, which the programs' manifest asks for,
@@ -131,18 +157,22 @@ int ShowBox(HWND owner, const std::wstring& caption, const std::wstring& text, P
 
 }  // namespace
 
-std::wstring BoxLines(const std::string& text) {
+std::wstring ShownLines(const std::string& text, std::wstring_view lineBreak) {
     std::wstring lines;
     const std::wstring wide = Wide(text);
     for (std::size_t i = 0; i < wide.size(); ++i) {
-        if (wide[i] == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n') continue;
-        lines += wide[i] == L'\r' ? L'\n' : wide[i];
+        if (wide[i] == L'\r' || wide[i] == L'\n') {
+            if (wide[i] == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n') ++i;
+            lines += lineBreak;
+        } else {
+            lines += wide[i];
+        }
     }
     return lines;
 }
 
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& text) {
-    ShowBox(owner, Wide(caption), BoxLines(text), TD_ERROR_ICON, MB_OK | MB_ICONERROR,
+    ShowBox(owner, Wide(caption), ShownLines(text, L"\n"), TD_ERROR_ICON, MB_OK | MB_ICONERROR,
             {{IDOK, L"OK"}});
 }
 
@@ -152,53 +182,30 @@ void Win32Prompts::SetOpenFolder(const std::string& folder) {
 
 std::optional<std::string> Win32Prompts::AskOpenPath() {
     const KeepExtendedPrecision keep;
-    std::wstring path(kPathCapacity, L'\0');
-    const std::wstring filters = Filters({{L"dtbファイル", L"*.dtb"}});
-    const std::wstring folder = StartFolder(openFolder_);
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner_;
-    dialog.lpstrFilter = filters.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = kPathCapacity;
-    dialog.lpstrInitialDir = folder.c_str();
-    dialog.Flags = kDialogFlags | OFN_FILEMUSTEXIST;
-    if (!::GetOpenFileNameW(&dialog)) return std::nullopt;
-    path.resize(std::wcslen(path.c_str()));
-    return Utf8(path);
+    FileDialog dialog(owner_, "", Filters({{L"dtbファイル", L"*.dtb"}}), openFolder_);
+    dialog.fields.Flags |= OFN_FILEMUSTEXIST;
+    if (!::GetOpenFileNameW(&dialog.fields)) return std::nullopt;
+    return dialog.ChosenPath();
 }
 
 std::optional<SaveAnswer> Win32Prompts::AskSavePath(const std::string& fileName, SaveType type) {
     const KeepExtendedPrecision keep;
-    std::wstring path = Wide(fileName);
-    path.resize(kPathCapacity, L'\0');
-    const std::wstring filters = FiltersOf(type);
-    const std::wstring folder = StartFolder(saveFolder_);
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner_;
-    dialog.lpstrFilter = filters.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = kPathCapacity;
-    dialog.lpstrInitialDir = folder.c_str();
     // The command asks about replacing the name it really writes, with its
-    // extension forced.
-    dialog.Flags = kDialogFlags;
-    if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
-    path.resize(std::wcslen(path.c_str()));
-    const std::string chosen = Utf8(path);
+    // extension forced: the dialog itself does not.
+    FileDialog dialog(owner_, fileName, FiltersOf(type), saveFolder_);
+    if (!::GetSaveFileNameW(&dialog.fields)) return std::nullopt;
+    const std::string chosen = dialog.ChosenPath();
     saveFolder_ = platform::FolderOf(chosen);  // where the next save starts
     switch (type) {
         case SaveType::Picture:
-            return SaveAnswer{chosen, dialog.nFilterIndex == 2 ? FileKind::Png : FileKind::Svg};
+            return SaveAnswer{chosen,
+                              dialog.fields.nFilterIndex == 2 ? FileKind::Png : FileKind::Svg};
         case SaveType::Gpx:
             return SaveAnswer{chosen, FileKind::Gpx};
         case SaveType::Comparison:
-            return SaveAnswer{chosen, dialog.nFilterIndex == 2   ? FileKind::Png
-                                      : dialog.nFilterIndex == 3 ? FileKind::Csv
-                                                                 : FileKind::Svg};
+            return SaveAnswer{chosen, dialog.fields.nFilterIndex == 2   ? FileKind::Png
+                                      : dialog.fields.nFilterIndex == 3 ? FileKind::Csv
+                                                                        : FileKind::Svg};
         case SaveType::Csv:
             break;
     }
@@ -206,11 +213,12 @@ std::optional<SaveAnswer> Win32Prompts::AskSavePath(const std::string& fileName,
 }
 
 bool Win32Prompts::AskYesNoWarning(const std::string& text) {
-    return ShowBox(owner_, L"警告", BoxLines(text), TD_WARNING_ICON, MB_YESNO | MB_ICONWARNING,
+    return ShowBox(owner_, L"警告", ShownLines(text, L"\n"), TD_WARNING_ICON,
+                   MB_YESNO | MB_ICONWARNING,
                    {{IDYES, L"はい(&Y)"}, {IDNO, L"いいえ(&N)"}}) == IDYES;
 }
 
 void Win32Prompts::ShowInformation(const std::string& text) {
-    ShowBox(owner_, L"情報", BoxLines(text), TD_INFORMATION_ICON, MB_OK | MB_ICONINFORMATION,
-            {{IDOK, L"OK"}});
+    ShowBox(owner_, L"情報", ShownLines(text, L"\n"), TD_INFORMATION_ICON,
+            MB_OK | MB_ICONINFORMATION, {{IDOK, L"OK"}});
 }

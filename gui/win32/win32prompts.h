@@ -6,11 +6,15 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "gui/prompts.h"
 
-// The box texts use a lone CR between lines; the system breaks lines at LF.
-std::wstring BoxLines(const std::string& text);
+// A text's lines as Windows shows them. The two-line messages break at a
+// lone CR, as the old program wrote them; the error box puts the path on
+// a line of its own with LF. Either becomes `lineBreak`: LF in a box, CR LF
+// in a static control, which breaks lines at CR LF only.
+std::wstring ShownLines(const std::string& text, std::wstring_view lineBreak);
 
 // The stop box with OK, modal over `owner`.
 void ShowErrorBox(HWND owner, const std::string& caption, const std::string& text);
