@@ -120,7 +120,7 @@ void ExportPickedLapFilesCommand(const Session& session, Prompts& prompts) {
     if (picked.empty()) return;
     const auto target =
         AskTarget(prompts, platform::ForceCsvExtension(platform::FileNameOf(picked.front())));
-    if (!target) return;
+    if (!target || !MayWrite(prompts, *target)) return;
 
     const ExportOutcome outcome = ExportPickedLapFiles(picked, *target);
     if (outcome.status != ExportStatus::Written)
@@ -134,19 +134,18 @@ void ExportPickedLapFilesCommand(const Session& session, Prompts& prompts) {
             " を出力しました。\r読み込めなかったファイル: " + JoinWithCommas(outcome.skipped));
 }
 
-void ExportRawLogCommand(Session& session, Prompts& prompts) {
+void ExportRawLogCommand(const Session& session, Prompts& prompts) {
     prompts.SetOpenFolder(session.dataFolder);
     const auto path = prompts.AskOpenPath();
     if (!path) return;
-    // Every record is read before the user is asked for a target.
-    if (!ReadRawLog(*path, session.rawLog)) return;
+    // Every record is read before the user is asked for a target; the
+    // records go with the command.
+    std::vector<Sample> records;
+    if (!ReadRawLog(*path, records)) return;
     const auto target =
         AskTarget(prompts, platform::ForceCsvExtension(platform::FileNameOf(*path)));
-    if (!target) {
-        session.rawLog = {};
-        return;
-    }
-    ExportRawLog(session.rawLog, *target);
+    if (!target || !MayWrite(prompts, *target)) return;
+    ExportRawLog(records, *target);
 }
 
 Picture RacingLineOfSelection(const Session& session, std::optional<RowRange> selection) {

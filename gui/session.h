@@ -30,7 +30,6 @@ struct Session {
     std::vector<std::string> lapFileNames;  // found at start, sorted
     std::vector<LapRow> lapRows;            // the lap list
     bool lapListFilled = false;             // the walk for the lap list has ended
-    std::vector<Sample> rawLog;             // the records of the last raw log export
 };
 
 // The session at start: the data folder and the lap file names in it. The
@@ -50,10 +49,14 @@ struct RowRange {
 // choice. Does nothing when no lap is listed.
 void ExportSelectedLapsCommand(const Session& session, std::optional<RowRange> selection,
                                Prompts& prompts);
-// The hidden command: lap files picked one by one, in the order picked.
+// The two hidden commands. Their buttons never show, so no user reaches
+// them from the window (lapcsv files and lapcsv raw do the same work).
+// They ask before replacing a file, as the save dialog of the old program
+// did for them; the dialogs here leave that question to the commands.
+// Lap files picked one by one, in the order picked:
 void ExportPickedLapFilesCommand(const Session& session, Prompts& prompts);
-// The hidden command: every record of one lap file.
-void ExportRawLogCommand(Session& session, Prompts& prompts);
+// Every record of one lap file:
+void ExportRawLogCommand(const Session& session, Prompts& prompts);
 
 // The racing line picture of the selected laps, for a preview. An Error
 // when not one of them loads.

@@ -541,4 +541,20 @@ TEST_F(ChosenFilesTest, NothingPickedOrSaveCancelled) {
     EXPECT_TRUE(FolderEntries(out.Path()).empty());
 }
 
+// Replacing a file is asked first, as the export button asks: No keeps it.
+TEST_F(ChosenFilesTest, AsksBeforeReplacingAFile) {
+    WriteSession(1);
+    WriteBytes(out / "out.csv", "kept");
+    for (const bool yes : {false, true}) {
+        prompts = ScriptedPrompts();
+        prompts.openPaths = {dir / "Temp0001.dtb"};
+        prompts.savePath = out / "out.csv";
+        prompts.overwrite = yes;
+        PickFiles();
+        EXPECT_EQ(prompts.warnings,
+                  std::vector<std::string>{"out.csv は既に存在します。\r上書きしますか?"});
+        EXPECT_EQ(ReadBytes(out / "out.csv") == "kept", !yes) << yes;
+    }
+}
+
 }  // namespace

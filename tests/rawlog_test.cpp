@@ -70,7 +70,6 @@ class RawLogTest : public ::testing::Test {
     ScratchDir dir, out;
     ScriptedPrompts prompts;
     Session session;
-    std::vector<Sample>& buffer = session.rawLog;
 };
 
 TEST_F(RawLogTest, ThreeRecordsGiveFourLines) {
@@ -82,7 +81,6 @@ TEST_F(RawLogTest, ThreeRecordsGiveFourLines) {
     EXPECT_EQ(prompts.savePresets, std::vector<std::string>{"Temp0003.csv"});
     EXPECT_TRUE(prompts.warnings.empty());
     EXPECT_TRUE(prompts.informations.empty());
-    EXPECT_EQ(buffer.size(), 3u);
 
     const std::string header =
         "\x93\xfa\x8e\x9e,\x8e\x9e\x8a\xd4,\x95\x62,\x88\xdc\x93\x78,\x8c\x6f\x93\x78,"
@@ -92,6 +90,22 @@ TEST_F(RawLogTest, ThreeRecordsGiveFourLines) {
     EXPECT_EQ(ReadBytes(out / "out.csv"), header + line + line + line);
 }
 
+// Replacing a file is asked first, as the export button asks: No keeps it.
+TEST_F(RawLogTest, AsksBeforeReplacingAFile) {
+    WriteBytes(dir / "Temp0003.dtb", LapBytes({ExampleRecord()}));
+    WriteBytes(out / "out.csv", "kept");
+    for (const bool yes : {false, true}) {
+        prompts = ScriptedPrompts();
+        prompts.openPaths = {dir / "Temp0003.dtb"};
+        prompts.savePath = out / "out.csv";
+        prompts.overwrite = yes;
+        Click();
+        EXPECT_EQ(prompts.warnings,
+                  std::vector<std::string>{"out.csv は既に存在します。\r上書きしますか?"});
+        EXPECT_EQ(ReadBytes(out / "out.csv") == "kept", !yes) << yes;
+    }
+}
+
 TEST_F(RawLogTest, EmptyAndBrokenFiles) {
     WriteBytes(dir / "Temp0000.dtb", "");
     prompts.openPaths = {dir / "Temp0000.dtb"};
@@ -99,8 +113,7 @@ TEST_F(RawLogTest, EmptyAndBrokenFiles) {
     Click();
     EXPECT_EQ(CsvRows(ReadBytes(out / "out.csv")).size(), 1u);
 
-    // Not a lap file: no save dialog, the buffer keeps what it had.
-    buffer = {ExampleRecord()};
+    // Not a lap file: no save dialog, nothing written.
     WriteBytes(dir / "Temp0001.dtb", std::string(129, '\0'));
     for (const char* name : {"Temp0001.dtb", "missing.dtb"}) {
         prompts = ScriptedPrompts();
@@ -108,12 +121,11 @@ TEST_F(RawLogTest, EmptyAndBrokenFiles) {
         prompts.savePath = out / "other";
         Click();
         EXPECT_TRUE(prompts.savePresets.empty()) << name;
-        EXPECT_EQ(buffer.size(), 1u);
     }
     EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out.csv"});
 }
 
-TEST_F(RawLogTest, CancelEmptiesTheBuffer) {
+TEST_F(RawLogTest, CancelWritesNothing) {
     WriteBytes(dir / "Temp0001.dtb", LapBytes({ExampleRecord()}));
     Click();  // open dialog cancelled
     EXPECT_TRUE(prompts.savePresets.empty());
@@ -121,7 +133,6 @@ TEST_F(RawLogTest, CancelEmptiesTheBuffer) {
     prompts.openDialogs = 0;
     Click();  // save dialog cancelled
     EXPECT_EQ(prompts.savePresets.size(), 1u);
-    EXPECT_TRUE(buffer.empty());
     EXPECT_TRUE(FolderEntries(out.Path()).empty());
 }
 
