@@ -22,10 +22,28 @@ x_stop() {
   for command in "${x_cleanups[@]}"; do
     eval "$command" 2>/dev/null || true
   done
-  [ -n "$x_wm" ] && kill "$x_wm" 2>/dev/null
-  [ -n "$x_server" ] && kill "$x_server" 2>/dev/null
+  x_stop_server
   wait 2>/dev/null || true
   exit "$status"
+}
+
+# Ends process $1, by force when it has not gone within 5 s.
+x_end() {
+  local _
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null || true
+}
+
+# Stops the window manager and the X server.
+x_stop_server() {
+  x_end "$x_wm"
+  x_end "$x_server"
+  x_wm= x_server=
 }
 trap x_stop EXIT
 trap 'exit 130' INT
@@ -36,19 +54,28 @@ x_fail() {
   exit 1
 }
 
-# Starts Xvfb and openbox, keeping their logs in folder $1.
+# Starts Xvfb and openbox, keeping their logs in folder $1. When the window
+# manager cannot reach the new server (seen when another test's server went
+# away on the same display number at that moment), both start again.
 x_start() {
-  x_start_server "$1"
-  x_start_wm
+  local attempt
+  for attempt in 1 2 3; do
+    x_start_server "$1"
+    x_start_wm && return 0
+    echo "the window manager did not start (attempt $attempt): $(cat "$x_work/openbox.log")" >&2
+    x_stop_server
+  done
+  x_fail "no X server with a window manager after 3 attempts"
 }
 
 # Starts Xvfb alone (it picks a free display and reports it once it takes
-# clients), keeping its log in folder $1.
+# clients), keeping its output in folder $1: none goes to the test's own
+# output, which the test runner reads until every holder has closed it.
 x_start_server() {
   x_work=$1
   mkdir -p "$x_work/home"
   rm -f "$x_work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$x_work/display" 2>"$x_work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$x_work/display" >"$x_work/xvfb.log" 2>&1 &
   x_server=$!
   local _
   for _ in $(seq 100); do
@@ -61,16 +88,17 @@ x_start_server() {
   export DISPLAY
 }
 
+# Starts openbox on the X server; false when it does not come up.
 x_start_wm() {
   local _
   HOME=$x_work/home openbox --sm-disable >"$x_work/openbox.log" 2>&1 &
   x_wm=$!
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && return 0
     kill -0 "$x_wm" 2>/dev/null || break
     sleep 0.1
   done
-  x_fail "the window manager did not start: $(cat "$x_work/openbox.log")"
+  return 1
 }
 
 # Prints the id of a visible window whose caption matches $1 (an extended
