@@ -1,7 +1,6 @@
 #include "gui/errortext.h"
 
 #include "platform/paths.h"
-#include "text/names.h"
 
 std::string ErrorBoxMessage(const ShownError& error) {
     std::string text = error.message;

@@ -24,7 +24,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
 }
 
 std::string FindPathIgnoringCase(const std::string& path) {
-    return FindIgnoringCase(platform::FolderOf(path), platform::FileNameOf(path));
+    return FindIgnoringCase(FolderOf(path), FileNameOf(path));
 }
 
 FolderIndex::FolderIndex(std::string folder)

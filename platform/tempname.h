@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "text/names.h"
 
 namespace platform::detail {
 
@@ -15,7 +14,7 @@ namespace platform::detail {
 class TemporaryNames {
   public:
     explicit TemporaryNames(const std::string& target)
-        : folder_(platform::FolderOf(target)), random_(std::random_device{}()) {}
+        : folder_(FolderOf(target)), random_(std::random_device{}()) {}
 
     std::string Next() {
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";

@@ -16,7 +16,6 @@
 #include "tests/kit/files.h"
 #include "tests/kit/programs.h"
 #include "text/error.h"
-#include "text/names.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "platform/system.h"
 #include "platform/win32/wide.h"
 #include "text/extended.h"
-#include "text/names.h"
 
 using platform::win32::Utf8;
 using platform::win32::Wide;

@@ -13,7 +13,6 @@
 #include "platform/entries.h"
 #include "platform/posix/ioerror.h"
 #include "platform/tempname.h"
-#include "text/names.h"
 
 namespace platform {
 

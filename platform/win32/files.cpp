@@ -8,7 +8,6 @@
 #include "platform/tempname.h"
 #include "platform/win32/ioerror.h"
 #include "platform/win32/wide.h"
-#include "text/names.h"
 
 namespace platform {
 
@@ -86,7 +85,7 @@ std::optional<FileStamp> StampOf(const std::string& path) {
 std::vector<std::string> detail::ListFolder(const std::string& folder, bool strict) {
     std::vector<std::string> names;
     std::string pattern = folder;
-    if (!pattern.empty() && !platform::IsPathDelimiter(pattern.back())) pattern += '\\';
+    if (!pattern.empty() && !IsPathDelimiter(pattern.back())) pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAW found{};
     HANDLE search = ::FindFirstFileExW(Wide(pattern).c_str(), FindExInfoBasic, &found,

@@ -120,7 +120,7 @@ std::string DataFolderByAppData() {
     // Without the shell's folder the path starts at the current drive's root,
     // as an empty path with "\Laprix\temp\" appended does.
     std::string folder = ShellFolder(CSIDL_COMMON_APPDATA).value_or("");
-    if (!folder.empty() && platform::IsPathDelimiter(folder.back())) folder.pop_back();
+    if (!folder.empty() && IsPathDelimiter(folder.back())) folder.pop_back();
     return folder + "\\Laprix\\temp\\";
 }
 
@@ -154,7 +154,7 @@ std::string DisplayPath(const std::string& folder) {
     current.resize(::GetCurrentDirectoryW(size, current.data()));
     if (current.empty()) return ".";
     std::string path = Utf8(current);
-    if (!platform::IsPathDelimiter(path.back())) path += '\\';
+    if (!IsPathDelimiter(path.back())) path += '\\';
     return path;
 }
 
