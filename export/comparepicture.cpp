@@ -17,9 +17,6 @@ constexpr double kPanelGap = 30;  // room for the lower panel's title
 constexpr double kRowH = 18;      // of the split table
 constexpr double kBottomMargin = 14;
 
-constexpr Colour kInk = {0x20, 0x20, 0x20};
-constexpr Colour kPanelFill = {0xf7, 0xf7, 0xf5};
-constexpr Colour kFrame = {0xc8, 0xc8, 0xc8};
 constexpr Colour kGrid = {0xe0, 0xe0, 0xdc};
 constexpr Colour kSplitLine = {0x80, 0x80, 0x80};
 
@@ -185,7 +182,8 @@ PicturePath LapLine(const Comparison& c, const std::vector<Extended>& values, Ex
 
 void AddPanelFrame(std::vector<PictureElement>& out, const Panel& panel, const DistanceScale& xs,
                    const std::vector<Extended>& distTicks, std::string title) {
-    out.push_back(Element(PictureRect{kLeft, panel.top, kPlotW, panel.height, kPanelFill, kFrame}));
+    out.push_back(
+        Element(PictureRect{kLeft, panel.top, kPlotW, panel.height, kPanelFill, kPanelFrame}));
     PicturePath grid;
     grid.stroke = kGrid;
     grid.width = 1;
@@ -244,12 +242,7 @@ std::string SplitTimeText(Extended seconds, bool minutes) {
 }
 
 Picture ComparisonPicture(const Comparison& c) {
-    Picture picture;
-    picture.width = kComparisonWidth;
-    picture.height = kComparisonHeight;
-    picture.background = {0xff, 0xff, 0xff};
-    picture.ink = kInk;
-    picture.fonts = {"MS PGothic", "IPAPGothic", "Noto Sans CJK JP", "sans-serif"};
+    Picture picture = StyledPicture(kComparisonWidth, kComparisonHeight);
     auto& out = picture.elements;
 
     // The title line: what is compared with what, and the laps left out.
@@ -374,7 +367,7 @@ Picture ComparisonPicture(const Comparison& c) {
     }
     {
         PicturePath rule;
-        rule.stroke = kFrame;
+        rule.stroke = kPanelFrame;
         rule.width = 1;
         rule.pieces = {{{kLeft, tableTop + kRowH + 0.5}, {kRight, tableTop + kRowH + 0.5}}};
         out.push_back(Element(std::move(rule)));
@@ -405,7 +398,7 @@ Picture ComparisonPicture(const Comparison& c) {
     y += kRowH;
     {
         PicturePath rule;
-        rule.stroke = kFrame;
+        rule.stroke = kPanelFrame;
         rule.width = 1;
         rule.pieces = {{{kLeft, y - kRowH + 4.5}, {kRight, y - kRowH + 4.5}}};
         out.push_back(Element(std::move(rule)));

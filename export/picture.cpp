@@ -279,6 +279,16 @@ struct PlainVisitor {
 
 }  // namespace
 
+Picture StyledPicture(int width, int height) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.background = {0xff, 0xff, 0xff};
+    picture.ink = kPictureInk;
+    picture.fonts = {"MS PGothic", "IPAPGothic", "Noto Sans CJK JP", "sans-serif"};
+    return picture;
+}
+
 void PaintPlain(const Picture& picture, PlainPainter& painter) {
     const PlainVisitor visitor{painter, false};
     for (const PictureElement& e : picture.elements)

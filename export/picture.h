@@ -116,6 +116,15 @@ struct Picture {
     std::vector<PictureElement> elements;  // in drawing order
 };
 
+// The style the pictures share: dark ink, plot panels of a light fill in a
+// grey frame, and the fonts asked for in turn.
+inline constexpr Colour kPictureInk = {0x20, 0x20, 0x20};
+inline constexpr Colour kPanelFill = {0xf7, 0xf7, 0xf5};
+inline constexpr Colour kPanelFrame = {0xc8, 0xc8, 0xc8};
+
+// An empty picture of that style, on white.
+Picture StyledPicture(int width, int height);
+
 // What a painter draws: the elements reduced to rectangles, paths, dots and
 // texts, each with the line ends of the group it is in. The scale bar, the
 // north arrow and the legend become their parts here.

@@ -17,7 +17,6 @@ constexpr int kPanelX = 904, kPanelW = 264;
 constexpr int kCaptionTop = 186, kCaptionStep = 46;
 constexpr int kScaleBarMaxPx = 180;
 
-constexpr Colour kInk = {0x20, 0x20, 0x20};
 constexpr Colour kHalo = {0x40, 0x40, 0x40};
 
 // Speeds fall into this many colour bins; one more, grey, for samples
@@ -262,7 +261,7 @@ std::optional<ScaleBar> ScaleBarOf(const Fit& fit) {
     bar.x = kPlotX + 16;
     bar.y = kPlotY + kPlotH - 20;
     bar.length = static_cast<Extended>(metres) * fit.scale;
-    bar.colour = kInk;
+    bar.colour = kPictureInk;
     std::string label;
     if (metres >= 1000) {
         AppendFixed(label, static_cast<Extended>(metres) / 1000, 0);
@@ -279,7 +278,7 @@ NorthArrow NorthArrowOfMap() {
     NorthArrow arrow;
     arrow.x = kPlotX + 28;
     arrow.y = kPlotY + 20;
-    arrow.colour = kInk;
+    arrow.colour = kPictureInk;
     arrow.label = Text(arrow.x - 5, arrow.y + 40, 14, "N");
     return arrow;
 }
@@ -293,7 +292,7 @@ void AddLegend(std::vector<PictureElement>& out, const SpeedRange& range) {
     legend.height = 18;
     for (int b = 0; b < kBins; ++b)
         legend.bins.push_back(BinColour(b));
-    legend.tickColour = kInk;
+    legend.tickColour = kPictureInk;
     if (range.known) {
         const int decimals = range.hi - range.lo >= 10 ? 0 : 1;
         constexpr int ticks = 5;
@@ -355,15 +354,9 @@ Picture RacingLinePicture(const std::vector<RacingLineLap>& laps) {
             fastest = i;
     }
 
-    Picture picture;
-    picture.width = kRacingLineWidth;
-    picture.height = kRacingLineHeight;
-    picture.background = {0xff, 0xff, 0xff};
-    picture.ink = kInk;
-    picture.fonts = {"MS PGothic", "IPAPGothic", "Noto Sans CJK JP", "sans-serif"};
+    Picture picture = StyledPicture(kRacingLineWidth, kRacingLineHeight);
     auto& out = picture.elements;
-    out.push_back(Element(
-        PictureRect{kPlotX, kPlotY, kPlotW, kPlotH, {0xf7, 0xf7, 0xf5}, Colour{0xc8, 0xc8, 0xc8}}));
+    out.push_back(Element(PictureRect{kPlotX, kPlotY, kPlotW, kPlotH, kPanelFill, kPanelFrame}));
 
     PictureGroup lines;
     lines.roundEnds = true;
