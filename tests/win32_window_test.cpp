@@ -22,6 +22,17 @@
 
 namespace {
 
+// Ctrl+S as the window receives it: S pressed while Ctrl is held.
+void PressCtrlS(HWND window) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(window, WM_KEYDOWN, 'S', 0);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+}
+
 const std::string kLapcsv = LAPCSV_PATH;
 
 // The text of a control or of one cell of the lap list.
@@ -487,13 +498,7 @@ TEST_F(Win32WindowTest, ThePreviewSavesWhatItShows) {
     // Ctrl+S in the preview, after the list's selection has moved on.
     SelectOnly(window->lapList, 4, 4);
     prompts.savePath = out / "shown.svg";
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(keys);
-    ::SendMessageW(preview, WM_KEYDOWN, 'S', 0);
-    keys[VK_CONTROL] = 0;
-    ::SetKeyboardState(keys);
+    PressCtrlS(preview);
     EXPECT_EQ(prompts.saveTypes, std::vector<SaveType>{SaveType::Picture});
     EXPECT_EQ(prompts.informations, std::vector<std::string>{"shown.svg を出力しました。"});
     const ProgramRun run = RunProgram(
@@ -607,13 +612,7 @@ TEST_F(Win32WindowTest, ComparesTheSelectedLapsInThePreviewAndSavesWhatItShows) 
         prompts = ScriptedPrompts();
         prompts.savePath = out / entered;
         prompts.saveKind = kind;
-        BYTE keys[256] = {};
-        ::GetKeyboardState(keys);
-        keys[VK_CONTROL] = 0x80;
-        ::SetKeyboardState(keys);
-        ::SendMessageW(preview, WM_KEYDOWN, 'S', 0);
-        keys[VK_CONTROL] = 0;
-        ::SetKeyboardState(keys);
+        PressCtrlS(preview);
         EXPECT_EQ(prompts.saveTypes, std::vector<SaveType>{SaveType::Comparison});
         EXPECT_EQ(prompts.savePresets, std::vector<std::string>{"Temp0001-0003-compare.svg"});
     };
