@@ -54,14 +54,30 @@ std::vector<LapSource> SelectedLaps(const Session& session, std::optional<RowRan
     return SelectedLapSources(session.dataFolder, session.lapRows, rows.first, rows.last);
 }
 
-// The target of a picture: PNG when that type was chosen, else SVG, the
-// extension forced to it.
-std::optional<SaveAnswer> AskPictureTarget(Prompts& prompts, const std::string& preset) {
-    auto entered = prompts.AskSavePath(preset, SaveType::Picture);
+const char* ExtensionOf(FileKind kind) {
+    switch (kind) {
+        case FileKind::Csv:
+            return ".csv";
+        case FileKind::Png:
+            return ".png";
+        case FileKind::Gpx:
+            return ".gpx";
+        case FileKind::Svg:
+            break;
+    }
+    return ".svg";
+}
+
+// The target of a picture, of the type chosen in the dialog: PNG, CSV where
+// `type` offers it (the comparison), else SVG; the extension forced to it.
+// Nothing when cancelled or when an existing file is to stay.
+std::optional<SaveAnswer> AskPictureTarget(Prompts& prompts, const std::string& preset,
+                                           SaveType type) {
+    auto entered = prompts.AskSavePath(preset, type);
     if (!entered) return std::nullopt;
-    if (entered->kind != FileKind::Png) entered->kind = FileKind::Svg;
-    entered->path =
-        platform::ForceExtension(entered->path, entered->kind == FileKind::Png ? ".png" : ".svg");
+    const bool csv = type == SaveType::Comparison && entered->kind == FileKind::Csv;
+    if (entered->kind != FileKind::Png && !csv) entered->kind = FileKind::Svg;
+    entered->path = platform::ForceExtension(entered->path, ExtensionOf(entered->kind));
     if (!MayWrite(prompts, entered->path)) return std::nullopt;
     return entered;
 }
@@ -158,7 +174,8 @@ Picture RacingLineOfSelection(const Session& session, std::optional<RowRange> se
 void SaveRacingLineCommand(const Session& session, std::optional<RowRange> selection,
                            Prompts& prompts, const PngRenderer& renderPng) {
     if (session.lapRows.empty()) return;
-    const auto target = AskPictureTarget(prompts, PresetFor(session, selection, ".svg"));
+    const auto target =
+        AskPictureTarget(prompts, PresetFor(session, selection, ".svg"), SaveType::Picture);
     if (!target) return;
     std::vector<std::string> skipped;
     const auto picture = RacingLineOf(SelectedLaps(session, selection), skipped);
@@ -169,7 +186,7 @@ void SaveRacingLineCommand(const Session& session, std::optional<RowRange> selec
 
 void SavePictureCommand(const Picture& picture, const std::string& preset, Prompts& prompts,
                         const PngRenderer& renderPng) {
-    const auto target = AskPictureTarget(prompts, preset);
+    const auto target = AskPictureTarget(prompts, preset, SaveType::Picture);
     if (!target) return;
     WritePicture(picture, *target, renderPng);
     TellWritten(prompts, target->path, {});
@@ -217,9 +234,7 @@ ComparisonShown CompareSelectionCommand(const Session& session, std::optional<Ro
     }
     shown.comparison = std::move(*comparison);
     shown.picture = ComparisonPicture(shown.comparison);
-    std::string name = PresetFor(session, selection, ".svg");
-    name.resize(name.size() - 4);
-    shown.preset = name + "-compare.svg";
+    shown.preset = PresetFor(session, selection, "-compare.svg");
     if (!shown.notLoaded.empty() || !shown.comparison.leftOut.empty()) {
         std::string message = "比較から外したラップがあります。";
         if (!shown.notLoaded.empty())
@@ -244,18 +259,11 @@ void ChangeComparison(ComparisonShown& shown, const std::string& referenceNo, in
 
 void SaveComparisonCommand(const ComparisonShown& shown, Prompts& prompts,
                            const PngRenderer& renderPng) {
-    auto entered = prompts.AskSavePath(shown.preset, SaveType::Comparison);
-    if (!entered) return;
-    if (entered->kind != FileKind::Png && entered->kind != FileKind::Csv)
-        entered->kind = FileKind::Svg;
-    const char* extension = entered->kind == FileKind::Png   ? ".png"
-                            : entered->kind == FileKind::Csv ? ".csv"
-                                                             : ".svg";
-    const std::string target = platform::ForceExtension(entered->path, extension);
-    if (!MayWrite(prompts, target)) return;
-    if (entered->kind == FileKind::Csv)
-        WriteComparisonCsv(shown.comparison, target);
+    const auto target = AskPictureTarget(prompts, shown.preset, SaveType::Comparison);
+    if (!target) return;
+    if (target->kind == FileKind::Csv)
+        WriteComparisonCsv(shown.comparison, target->path);
     else
-        WritePicture(shown.picture, {target, entered->kind}, renderPng);
-    TellWritten(prompts, target, shown.notLoaded);
+        WritePicture(shown.picture, *target, renderPng);
+    TellWritten(prompts, target->path, shown.notLoaded);
 }
